@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::printf("Tagora, version %s\n", TAGORA_VERSION);
+    return 0;
+}
