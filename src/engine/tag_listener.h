@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+// How the engine reaches whoever shows the analysis (the window, the command line, tests).
+class TagListener {
+public:
+    virtual ~TagListener() = default;
+
+    // One report per parsed tag; returns whether a row was added (the engine ignores it).
+    virtual bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
+                          std::uint8_t firstByte) = 0;
+
+    // A text the window shows in a modal OK box ("Failed to open file!", "Finish!", ...).
+    // The engine goes on only when this returns.
+    virtual void OnFlvMessage(std::string_view text) = 0;
+};
+
+}  // namespace engine
