@@ -69,8 +69,16 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // The executable's path with its extension replaced by ".ini".
+    // Expires when the store begins its destruction, so holders of a module can tell that the
+    // module is gone.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
+    // The executable's path (from /proc/self/exe) with its extension replaced by ".ini";
+    // empty when the path cannot be read.
     static std::string programIniPath();
+    // `programPath` with the extension of its file name (from the last '.') replaced by ".ini",
+    // or ".ini" appended when the file name has none.
+    static std::string iniPathFor(std::string programPath);
 
 private:
     void readFile();
@@ -79,6 +87,7 @@ private:
     std::string path_;
     Layer fileLayer_;
     Layer defaultLayer_;
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace framework::configure

@@ -33,13 +33,14 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Text, Char, Signed, Unsigned, Real };
+    struct TextRef {
+        const char* data;
+        std::size_t size;
+    };
     struct Piece {
         Kind kind;
         union {
-            struct {
-                const char* data;
-                std::size_t size;
-            } text;
+            TextRef text;
             char ch;
             std::int64_t i;
             std::uint64_t u;
