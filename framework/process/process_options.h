@@ -1,0 +1,22 @@
+#pragma once
+// How a child is started.
+
+#include <string>
+#include <vector>
+
+namespace framework::process {
+
+struct ProcessOptions {
+    // Arguments after the program path, in order; each element reaches the child as one
+    // argument, blanks and empty texts included.
+    std::vector<std::string> args;
+    // Descriptors that become the child's standard output, input and error; -1 (or a descriptor
+    // that is not open) gives the child /dev/null in that slot.
+    int stdoutFd = -1;
+    int stdinFd = -1;
+    int stderrFd = -1;
+    // Wait for the child's ready report after starting it (see ready_report.h).
+    bool wait = false;
+};
+
+}  // namespace framework::process
