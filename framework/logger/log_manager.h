@@ -75,7 +75,12 @@ public:
     std::uint32_t maxLevel() const { return maxLevel_.load(std::memory_order_relaxed); }
 
     // Record groups, driven by LogScope.
-    void nextGroup() { group_.fetch_add(1, std::memory_order_relaxed); }
+    // A plain load and store rather than a locked increment: scopes open several times per
+    // tag, and two threads racing here at worst share one group number, which only merges
+    // their time stamps.
+    void nextGroup() {
+        group_.store(group_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
     // Most streams a configuration attaches: the module of stream i is "LogStream" followed by
     // the one character of code 48 + i.
