@@ -9,6 +9,8 @@ namespace engine {
 struct FlvSegPos {
     std::int64_t beginPos = 0;
     std::int64_t endPos = 0;
+
+    bool operator==(const FlvSegPos&) const = default;
 };
 
 }  // namespace engine

@@ -1,0 +1,216 @@
+#include "engine/amf_guard.h"
+
+#include "engine/byte_reader.h"
+
+namespace engine {
+namespace {
+
+// AMF0 type markers as librtmp numbers them.
+enum : std::uint8_t {
+    kNumber = 0x00,
+    kBoolean = 0x01,
+    kString = 0x02,
+    kObject = 0x03,
+    kMovieClip = 0x04,
+    kNull = 0x05,
+    kUndefined = 0x06,
+    kReference = 0x07,
+    kEcmaArray = 0x08,
+    kObjectEnd = 0x09,
+    kStrictArray = 0x0A,
+    kDate = 0x0B,
+    kLongString = 0x0C,
+    kUnsupported = 0x0D,
+    kRecordSet = 0x0E,
+    kXmlDoc = 0x0F,
+    kTypedObject = 0x10,
+    kAvmPlus = 0x11,
+};
+
+constexpr long long kFailed = -1;
+
+// Sizes are signed and may go below zero exactly where librtmp's do; a negative size always
+// ends in a failure of the whole decode, so the dry run stops there.
+class DryRun {
+public:
+    DryRun(const std::uint8_t* data, std::size_t size) : m_data(data), m_end(size) {}
+
+    AmfCheck run() {
+        long long used = object(0, static_cast<long long>(m_end), false, 0);
+        AmfCheck check;
+        if (m_stop) {
+            check.verdict = m_stopVerdict;
+        } else if (used < 0) {
+            check.verdict = AmfVerdict::Fails;
+            check.librtmpError = m_error;
+        } else {
+            check.verdict = AmfVerdict::Decodes;
+        }
+        return check;
+    }
+
+private:
+    // Bytes [pos, pos + n) lie inside the body.
+    bool inside(std::size_t pos, long long n) const {
+        return n >= 0 && pos <= m_end && static_cast<unsigned long long>(n) <= m_end - pos;
+    }
+    std::uint32_t be(std::size_t pos, unsigned width) const {
+        ByteReader reader(m_data + pos, m_end - pos);
+        std::uint32_t value = 0;
+        reader.uintBE(width, value);
+        return value;
+    }
+    long long stop(AmfVerdict verdict) {
+        m_stop = true;
+        m_stopVerdict = verdict;
+        return kFailed;
+    }
+    long long fail(const char* librtmpError = nullptr) {
+        m_error = librtmpError;
+        return kFailed;
+    }
+    bool addValue() {
+        if (++m_values > kMaxAmfValues) {
+            stop(AmfVerdict::TooManyValues);
+            return false;
+        }
+        return true;
+    }
+
+    // AMF_Decode: properties until the end marker 00 00 09 or the end of the size.
+    long long object(std::size_t pos, long long size, bool named, int depth) {
+        if (depth > kMaxAmfDepth) return stop(AmfVerdict::TooDeep);
+        const long long original = size;
+        while (size > 0) {
+            if (size >= 3 && inside(pos, 3) && be(pos, 3) == kObjectEnd) {
+                size -= 3;
+                break;
+            }
+            long long used = property(pos, size, named, depth);
+            if (used < 0) return kFailed;
+            size -= used;
+            if (size < 0) return fail();
+            pos += static_cast<std::size_t>(used);
+            if (!addValue()) return kFailed;
+        }
+        return original - size;
+    }
+
+    // AMF_DecodeArray: `count` unnamed values; librtmp takes the count as a signed int.
+    long long array(std::size_t pos, long long size, std::int32_t count, int depth) {
+        if (depth > kMaxAmfDepth) return stop(AmfVerdict::TooDeep);
+        const long long original = size;
+        while (count > 0) {
+            --count;
+            if (size <= 0) return fail();
+            long long used = property(pos, size, false, depth);
+            if (used < 0) return kFailed;
+            size -= used;
+            pos += static_cast<std::size_t>(used);
+            if (!addValue()) return kFailed;
+        }
+        return original - size;
+    }
+
+    // AMFProp_Decode.
+    long long property(std::size_t pos, long long size, bool named, int depth) {
+        const long long original = size;
+        if (size == 0) return fail();
+        if (named) {
+            if (size < 4) return fail();
+            long long nameSize = be(pos, 2);
+            if (nameSize > size - 2) return fail();
+            size -= 2 + nameSize;
+            pos += static_cast<std::size_t>(2 + nameSize);
+        }
+        if (size == 0) return fail();
+        --size;
+        const std::uint8_t type = m_data[pos++];
+        switch (type) {
+            case kNumber:
+                if (size < 8) return fail();
+                size -= 8;
+                break;
+            case kBoolean:
+                if (size < 1) return fail();
+                size -= 1;
+                break;
+            case kString: {
+                // librtmp reads the length before checking that it is there.
+                if (!inside(pos, 2)) return fail();
+                long long length = be(pos, 2);
+                if (size < length + 2) return fail();
+                size -= 2 + length;
+                break;
+            }
+            case kObject: {
+                long long used = object(pos, size, true, depth + 1);
+                if (used < 0) return kFailed;
+                size -= used;
+                break;
+            }
+            case kNull:
+            case kUndefined:
+            case kUnsupported:
+                break;
+            case kEcmaArray: {
+                // The count is skipped unread; fewer than 4 bytes drive the size below zero.
+                size -= 4;
+                if (size < 0) return fail();
+                long long used = object(pos + 4, size, true, depth + 1);
+                if (used < 0) return kFailed;
+                size -= used;
+                break;
+            }
+            case kStrictArray: {
+                if (!inside(pos, 4)) return fail();
+                auto count = static_cast<std::int32_t>(be(pos, 4));
+                size -= 4;
+                long long used = array(pos + 4, size, count, depth + 1);
+                if (used < 0) return kFailed;
+                size -= used;
+                break;
+            }
+            case kDate:
+                if (size < 10) return fail();
+                size -= 10;
+                break;
+            case kLongString:
+            case kXmlDoc: {
+                if (!inside(pos, 4)) return fail();
+                long long length = be(pos, 4);
+                if (size < length + 4) return fail();
+                size -= 4 + length;
+                break;
+            }
+            case kMovieClip:
+                return fail("AMF_MOVIECLIP reserved!");
+            case kReference:
+                return fail("AMF_REFERENCE not supported!");
+            case kRecordSet:
+                return fail("AMF_RECORDSET reserved!");
+            case kTypedObject:
+                return fail("AMF_TYPED_OBJECT not supported!");
+            case kAvmPlus:
+                return stop(AmfVerdict::Amf3);
+            default:  // kObjectEnd and unknown markers
+                return fail();
+        }
+        return original - size;
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_end;
+    std::size_t m_values = 0;
+    const char* m_error = nullptr;
+    bool m_stop = false;
+    AmfVerdict m_stopVerdict = AmfVerdict::Fails;
+};
+
+}  // namespace
+
+AmfCheck CheckAmfBody(const std::uint8_t* body, std::size_t size) {
+    return DryRun(body, size).run();
+}
+
+}  // namespace engine

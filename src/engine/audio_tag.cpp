@@ -1,0 +1,94 @@
+#include "engine/engine_log.h"
+#include "engine/flv_parser.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint8_t kSoundFormatAac = 10;
+constexpr std::uint8_t kAacSequenceHeader = 0;
+
+}  // namespace
+
+bool FlvParser::ParseAudioTag(const std::uint8_t* header) {
+    ParseScope scope;
+    auto* log = FlvParseLog();
+    const TagHeader tag = DecodeTagHeader(header);
+    FlvInput& input = m_state.input;
+    std::uint32_t remaining = tag.dataSize;
+
+    // The flags byte (and for AAC the packet type) belong to the tag data; a DataSize that
+    // cannot hold them would make the parser read into the PreviousTagSize.
+    if (remaining < 1) {
+        framework::logger::writeLog(
+            log, 0, "[ParseAudioTag] DataSize too small for the audio header: ", tag.dataSize);
+        return false;
+    }
+    const std::uint8_t* flagsByte = input.read(1);
+    if (flagsByte == nullptr) {
+        framework::logger::writeLog(log, 0, "[ParseAudioTag] read audio header failed");
+        return false;
+    }
+    const std::uint8_t flags = *flagsByte;
+    remaining -= 1;
+
+    const bool aac = (flags >> 4) == kSoundFormatAac;
+    std::uint8_t aacPacketType = 0;
+    if (aac) {
+        if (remaining < 1) {
+            framework::logger::writeLog(
+                log, 0, "[ParseAudioTag] DataSize too small for the audio header: ", tag.dataSize);
+            return false;
+        }
+        const std::uint8_t* packetType = input.read(1);
+        if (packetType == nullptr) {
+            framework::logger::writeLog(log, 0, "[ParseAudioTag] read AACPacketType failed");
+            return false;
+        }
+        aacPacketType = *packetType;
+        remaining -= 1;
+    }
+
+    // Only raw AAC frames go to the side file; the data of every other tag is passed over
+    // without being kept.
+    const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
+    const std::uint8_t* data = nullptr;
+    if (written) {
+        std::size_t got = 0;
+        data = input.readUpTo(std::size_t{remaining} + 4, got);
+        if (got < remaining) {
+            framework::logger::writeLog(log, 0, "[ParseAudioTag] read flv audio data failed");
+            return false;
+        }
+        if (got < std::size_t{remaining} + 4) {
+            framework::logger::writeLog(log, 0, "[ParseAudioTag] read the iPreviousTagSize failed");
+            return false;
+        }
+    } else {
+        if (!input.skip(remaining)) {
+            framework::logger::writeLog(log, 0, "[ParseAudioTag] read flv audio data failed");
+            return false;
+        }
+        if (input.read(4) == nullptr) {
+            framework::logger::writeLog(log, 0, "[ParseAudioTag] read the iPreviousTagSize failed");
+            return false;
+        }
+    }
+
+    if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTag(8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);
+    }
+    if (written) WriteAudioData(data, remaining, aacPacketType);
+    // An AAC sequence header is decoder configuration, not a frame: it has no place in the
+    // series of frame intervals.
+    if (!aac || aacPacketType != kAacSequenceHeader)
+        m_state.audioTimestamps.push_back(tag.timestamp);
+    ++m_state.audioTagCount;
+    return true;
+}
+
+void FlvParser::WriteAudioData(const std::uint8_t* data, std::size_t length,
+                               std::uint8_t aacPacketType) {
+    if (aacPacketType != kAacSequenceHeader) m_state.audioFile.write(data, length);
+}
+
+}  // namespace engine

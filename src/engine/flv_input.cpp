@@ -1,0 +1,123 @@
+#include "engine/flv_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace engine {
+
+bool FlvInput::open(const std::string& path) {
+    close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity);
+    m_head = m_tail = 0;
+    m_bufferOffset = 0;
+    m_atEnd = false;
+    return true;
+}
+
+void FlvInput::close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_buffer.reset();
+    m_head = m_tail = 0;
+}
+
+bool FlvInput::isSameFile(const std::string& path) const {
+    struct stat st {};
+    if (m_fd < 0 || ::stat(path.c_str(), &st) != 0) return false;
+    return st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+std::size_t FlvInput::fill(std::size_t limit) {
+    // One read: a pipe or a growing file may hand out less than asked, and the caller asks
+    // again only for what it still lacks.
+    while (m_tail < limit) {
+        ssize_t got = ::read(m_fd, m_buffer.get() + m_tail, limit - m_tail);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return 0;
+        m_tail += static_cast<std::size_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+void FlvInput::hitEnd() {
+    m_head = m_tail;
+    m_atEnd = true;
+}
+
+const std::uint8_t* FlvInput::refillAndRead(std::size_t count, std::size_t& got) {
+    got = 0;
+    if (m_fd < 0 || m_atEnd) return nullptr;
+    if (count > kMaxRead) {
+        hitEnd();
+        return nullptr;
+    }
+    if (m_tail - m_head < count) {
+        // Move the unread rest to the front so that the resident part of the buffer stays at
+        // the largest single read plus one refill.
+        std::size_t rest = m_tail - m_head;
+        if (m_head > 0) {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_head, rest);
+            m_bufferOffset += static_cast<std::int64_t>(m_head);
+            m_head = 0;
+            m_tail = rest;
+        }
+        std::size_t limit = std::min(kCapacity, std::max(count, kRefill));
+        while (m_tail < count) {
+            if (fill(limit) == 0) {
+                got = m_tail;
+                m_head = m_tail;
+                m_atEnd = true;
+                return m_buffer.get();
+            }
+        }
+    }
+    const std::uint8_t* bytes = m_buffer.get() + m_head;
+    m_head += count;
+    got = count;
+    return bytes;
+}
+
+bool FlvInput::refillAndSkip(std::uint64_t count) {
+    if (m_fd < 0 || m_atEnd) return false;
+    std::size_t buffered = m_tail - m_head;
+    if (count <= buffered) {
+        m_head += static_cast<std::size_t>(count);
+        return true;
+    }
+    count -= buffered;
+    m_bufferOffset += static_cast<std::int64_t>(m_tail);
+    m_head = m_tail = 0;
+    while (true) {
+        std::size_t got = fill(kRefill);
+        if (got == 0) {
+            m_atEnd = true;
+            return false;
+        }
+        if (got >= count) {
+            m_head = static_cast<std::size_t>(count);
+            return true;
+        }
+        count -= got;
+        m_bufferOffset += static_cast<std::int64_t>(m_tail);
+        m_head = m_tail = 0;
+    }
+}
+
+}  // namespace engine

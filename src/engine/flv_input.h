@@ -1,0 +1,91 @@
+#pragma once
+// Sequential reading of the analysed file: one read buffer, refilled by plain reads from the
+// current offset, never a seek. A read that comes up short consumes what was there and puts
+// the input at its end; every later read fails too.
+//
+// The buffer is sized for the largest tag data (DataSize is a 24-bit field) plus one refill,
+// but only the bytes actually read into it become resident, so a tag that claims 16 MB in a
+// file that ends early costs only the bytes that exist.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class FlvInput {
+public:
+    FlvInput() = default;
+    ~FlvInput() { close(); }
+    FlvInput(const FlvInput&) = delete;
+    FlvInput& operator=(const FlvInput&) = delete;
+
+    // Opens `path` for reading; false when it cannot be opened or is a directory.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    // The next `count` bytes (at most kMaxRead), contiguous and valid until the next call;
+    // `got` is how many there were. got < count means the input has come to its end.
+    const std::uint8_t* readUpTo(std::size_t count, std::size_t& got) {
+        if (m_tail - m_head >= count && !m_atEnd) {
+            const std::uint8_t* bytes = m_buffer.get() + m_head;
+            m_head += count;
+            got = count;
+            return bytes;
+        }
+        return refillAndRead(count, got);
+    }
+
+    // The next `count` bytes, or nullptr when fewer remain.
+    const std::uint8_t* read(std::size_t count) {
+        std::size_t got = 0;
+        const std::uint8_t* bytes = readUpTo(count, got);
+        return got == count ? bytes : nullptr;
+    }
+
+    // Consumes `count` bytes without keeping them; false when the input ends first.
+    bool skip(std::uint64_t count) {
+        if (m_tail - m_head >= count && !m_atEnd) {
+            m_head += static_cast<std::size_t>(count);
+            return true;
+        }
+        return refillAndSkip(count);
+    }
+
+    // File offset of the next byte to be read.
+    std::int64_t position() const { return m_bufferOffset + static_cast<std::int64_t>(m_head); }
+    // True once a read or skip came up short.
+    bool atEnd() const { return m_atEnd; }
+
+    // Whether `path` names the open file itself (through any link).
+    bool isSameFile(const std::string& path) const;
+
+    // The largest tag data (DataSize is 24 bits) with the PreviousTagSize after it.
+    static constexpr std::size_t kMaxRead = 0xFFFFFF + 4;
+
+private:
+    const std::uint8_t* refillAndRead(std::size_t count, std::size_t& got);
+    bool refillAndSkip(std::uint64_t count);
+    static constexpr std::size_t kRefill = 128 * 1024;
+    static constexpr std::size_t kCapacity = kMaxRead + kRefill;
+
+    // One read into the buffer at m_tail, up to `limit`; returns the bytes read, 0 at the end
+    // of the input or on an error.
+    std::size_t fill(std::size_t limit);
+    void hitEnd();
+
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+    std::int64_t m_bufferOffset = 0;  // file offset of m_buffer[0]
+    bool m_atEnd = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Everything one analysis leaves behind, and the files it holds open while it runs.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/chunked_list.h"
+#include "engine/flv_input.h"
+#include "engine/flv_metadata.h"
+#include "engine/flv_seg_pos.h"
+#include "engine/segment_list.h"
+#include "engine/side_file.h"
+
+namespace engine {
+
+class TagListener;
+
+using TimestampList = ChunkedList<std::uint32_t>;
+
+struct FlvParseState {
+    FlvInput input;
+    SideFile videoFile;  // ".264"
+    SideFile audioFile;  // ".pcm"
+    std::string baseName;
+    TagListener* listener = nullptr;
+    bool limitItems = false;
+
+    std::uint64_t videoTagCount = 0;
+    std::uint64_t audioTagCount = 0;
+    int avcProfile = 0;
+    int avcLevel = 0;
+    int nalLengthSize = 0;
+    int lastVideoCodecId = 0;
+
+    SegmentList segments;
+    TimestampList videoTimestamps;
+    TimestampList audioTimestamps;
+    FlvMetaData metaData;
+};
+
+}  // namespace engine

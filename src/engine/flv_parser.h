@@ -1,0 +1,91 @@
+#pragma once
+// The FLV analysis engine: one analysis state and the operations that fill and read it. The
+// window and vexlor-cli each hold one FlvParser and use it on one thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/flv_parse_state.h"
+#include "engine/parse_options.h"
+#include "engine/tag_listener.h"
+
+namespace engine {
+
+class FlvParser {
+public:
+    FlvParser();
+    FlvParser(const FlvParser&) = delete;
+    FlvParser& operator=(const FlvParser&) = delete;
+
+    // Analyses one file from its first byte. Every parsed tag is reported to `listener`
+    // (OnFlvTag), and so are the texts the user is shown (OnFlvMessage): "Failed to open
+    // file!" (then nothing else happens), "Failed to parse flv header!" (the walk still runs)
+    // and, at the end of every analysis whose file opened, string 116 ("Finish!").
+    //
+    // Side files are named from SideFileBaseName(path) with ".264" and ".pcm". A side file
+    // that would be the input file itself is not created.
+    void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener);
+
+    // Forgets every result of the last analysis.
+    void ResetParseState();
+
+    // Segment `index` of the last analysis (0 is the file header, row r of the tag list is
+    // segment r + 1). Beyond the last segment begin and end are 0, `listener` is shown
+    // "Warning:tag idx exceeds." and the result is false.
+    bool GetTagPos(std::uint64_t index, std::int64_t& begin, std::int64_t& end,
+                   TagListener& listener) const;
+
+    // The inclusive end offset of the last segment: the last byte the hex view loads. With no
+    // segment at all (the header did not parse and no tag did) `end` is -1, so that loading
+    // bytes 0 to `end` loads nothing, and the result is false.
+    bool GetLastTagEnd(std::int64_t& end) const;
+
+    // The metadata of the script tags, completed with what the video tags showed: a
+    // videocodecid of 0 becomes the codec of the last video tag; an empty profile becomes the
+    // name of the last AVC profile, an empty level its level as a decimal number.
+    void GetMetaData(FlvMetaData& record) const;
+
+    void GetTagCounts(std::uint64_t& video, std::uint64_t& audio) const;
+
+    // Append the differences of successive timestamps (modulo 2^32, as signed numbers).
+    void GetVideoIntervals(std::vector<std::int32_t>& series) const;
+    void GetAudioIntervals(std::vector<std::int32_t>& series) const;
+
+    // Decodes one script tag body and takes the metadata fields it carries.
+    void DecodeMetaData(const std::uint8_t* body, std::size_t length);
+
+    // Read-only views of the last analysis.
+    const SegmentList& segments() const { return m_state.segments; }
+    const TimestampList& videoTimestamps() const { return m_state.videoTimestamps; }
+    const TimestampList& audioTimestamps() const { return m_state.audioTimestamps; }
+    const FlvMetaData& scriptMetaData() const { return m_state.metaData; }
+    int avcProfile() const { return m_state.avcProfile; }
+    int avcLevel() const { return m_state.avcLevel; }
+    int nalLengthSize() const { return m_state.nalLengthSize; }
+    int lastVideoCodecId() const { return m_state.lastVideoCodecId; }
+
+private:
+    SideFile OpenSideFile(int tagType) const;
+    bool ParseFLVHeader();
+    bool ParseFLVTag();
+    bool ParseAudioTag(const std::uint8_t* header);
+    bool ParseVideoTag(const std::uint8_t* header);
+    bool ParseScriptTag(const std::uint8_t* header);
+    void WriteAudioData(const std::uint8_t* data, std::size_t length, std::uint8_t aacPacketType);
+    void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
+    void WriteNalUnit(const std::uint8_t* unit, std::size_t length);
+
+    FlvParseState m_state;
+};
+
+// Fields of an 11-byte tag header.
+struct TagHeader {
+    int tagType;
+    std::uint32_t dataSize;
+    std::uint32_t timestamp;
+};
+TagHeader DecodeTagHeader(const std::uint8_t* header);
+
+}  // namespace engine

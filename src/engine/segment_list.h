@@ -1,0 +1,71 @@
+#pragma once
+// The segments of one analysis. The walk reads the file without gaps, so every segment after
+// the first begins one byte after the end of the one before it; only the ends are stored
+// (8 bytes per tag instead of 16) and the begins are derived.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "engine/chunked_list.h"
+#include "engine/flv_seg_pos.h"
+
+namespace engine {
+
+class SegmentList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = FlvSegPos;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = FlvSegPos;
+
+        const_iterator() = default;
+        const_iterator(const SegmentList* list, std::size_t index) : m_list(list), m_index(index) {}
+        FlvSegPos operator*() const { return (*m_list)[m_index]; }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++m_index;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const SegmentList* m_list = nullptr;
+        std::size_t m_index = 0;
+    };
+
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+
+    // Unchecked: index < size().
+    FlvSegPos operator[](std::size_t index) const {
+        return {index == 0 ? m_firstBegin : m_ends[index - 1] + 1, m_ends[index]};
+    }
+    FlvSegPos back() const { return (*this)[size() - 1]; }
+
+    // `segment` must begin one byte after the end of the last one (any begin for the first).
+    void push_back(const FlvSegPos& segment) {
+        if (m_ends.empty()) m_firstBegin = segment.beginPos;
+        m_ends.push_back(segment.endPos);
+    }
+    void clear() {
+        m_ends.clear();
+        m_firstBegin = 0;
+    }
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    std::int64_t m_firstBegin = 0;
+    ChunkedList<std::int64_t> m_ends;
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/byte_reader.h"
+#include "engine/engine_log.h"
+#include "engine/flv_parser.h"
+
+namespace engine {
+namespace {
+
+constexpr int kCodecAvc = 7;
+constexpr int kCodecVp6 = 4;
+constexpr int kCodecVp6Alpha = 5;
+constexpr std::uint8_t kAvcSequenceHeader = 0;
+
+// Annex B start code written before every parameter set and NAL unit.
+constexpr std::uint8_t kStartCode[4] = {0x00, 0x00, 0x00, 0x01};
+
+// ISO/IEC 14496-15: only these profiles carry chroma format, bit depths and sequence
+// parameter set extensions after the picture parameter sets.
+bool HasHighProfileExtension(std::uint8_t profile) {
+    return profile == 100 || profile == 110 || profile == 122 || profile == 144;
+}
+
+}  // namespace
+
+bool FlvParser::ParseVideoTag(const std::uint8_t* header) {
+    ParseScope scope;
+    auto* log = FlvParseLog();
+    const TagHeader tag = DecodeTagHeader(header);
+    FlvInput& input = m_state.input;
+    std::uint32_t remaining = tag.dataSize;
+
+    // The flags byte and the codec's header bytes belong to the tag data; a DataSize that
+    // cannot hold them would make the parser read into the PreviousTagSize.
+    if (remaining < 1) {
+        framework::logger::writeLog(
+            log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
+        return false;
+    }
+    const std::uint8_t* flagsByte = input.read(1);
+    if (flagsByte == nullptr) {
+        framework::logger::writeLog(log, 0, "[ParseVideoTag] read video header failed");
+        return false;
+    }
+    const std::uint8_t flags = *flagsByte;
+    remaining -= 1;
+    const int codecId = flags & 0x0F;
+
+    std::uint8_t avcPacketType = 0;
+    if (codecId == kCodecAvc) {
+        if (remaining < 4) {
+            framework::logger::writeLog(
+                log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
+            return false;
+        }
+        // AVCPacketType, then a CompositionTime the analysis does not use.
+        const std::uint8_t* avcHeader = input.read(4);
+        if (avcHeader == nullptr) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read AVCPacketHeader failed");
+            return false;
+        }
+        avcPacketType = avcHeader[0];
+        remaining -= 4;
+    } else if (codecId == kCodecVp6 || codecId == kCodecVp6Alpha) {
+        if (remaining < 1) {
+            framework::logger::writeLog(
+                log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
+            return false;
+        }
+        if (input.read(1) == nullptr) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read VP6 byte failed");
+            return false;
+        }
+        remaining -= 1;
+    }
+    m_state.lastVideoCodecId = codecId;
+
+    // AVC data is kept for the side file and for the profile and level of a sequence header;
+    // the data of every other tag is passed over.
+    const bool avc = codecId == kCodecAvc;
+    const bool kept = avc && (m_state.videoFile.isOpen() || avcPacketType == kAvcSequenceHeader);
+    const std::uint8_t* data = nullptr;
+    if (kept) {
+        std::size_t got = 0;
+        data = input.readUpTo(std::size_t{remaining} + 4, got);
+        if (got < remaining) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read flv video data failed");
+            return false;
+        }
+        if (got < std::size_t{remaining} + 4) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read the iPreviousTagSize failed");
+            return false;
+        }
+    } else {
+        if (!input.skip(remaining)) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read flv video data failed");
+            return false;
+        }
+        if (input.read(4) == nullptr) {
+            framework::logger::writeLog(log, 0, "[ParseVideoTag] read the iPreviousTagSize failed");
+            return false;
+        }
+    }
+
+    if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);
+    }
+    // Only AVC becomes Annex B; the side file receives nothing of other codecs, whose frames
+    // are no H.264 and would make the file undecodable.
+    if (avc && m_state.videoFile.isOpen()) WriteH264Data(data, remaining, avcPacketType);
+    // An AVC sequence header is decoder configuration, not a frame.
+    if (!avc || avcPacketType != kAvcSequenceHeader)
+        m_state.videoTimestamps.push_back(tag.timestamp);
+    if (avc && avcPacketType == kAvcSequenceHeader && remaining >= 4) {
+        m_state.avcProfile = data[1];  // AVCProfileIndication
+        m_state.avcLevel = data[3];    // AVCLevelIndication
+    }
+    ++m_state.videoTagCount;
+    return true;
+}
+
+void FlvParser::WriteNalUnit(const std::uint8_t* unit, std::size_t length) {
+    m_state.videoFile.write(kStartCode, sizeof kStartCode);
+    m_state.videoFile.write(unit, length);
+}
+
+void FlvParser::WriteH264Data(const std::uint8_t* data, std::size_t length,
+                              std::uint8_t avcPacketType) {
+    ByteReader reader(data, length);
+    // Each set is a 2-byte length and that many bytes; a set that runs past the data ends the
+    // writing of this tag.
+    auto writeParameterSets = [&](unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            std::uint32_t size = 0;
+            const std::uint8_t* set = nullptr;
+            if (!reader.u16(size) || !reader.bytes(size, set)) return false;
+            WriteNalUnit(set, size);
+        }
+        return true;
+    };
+
+    if (avcPacketType == kAvcSequenceHeader) {
+        // AVCDecoderConfigurationRecord.
+        std::uint8_t version = 0, profile = 0, compatibility = 0, level = 0, lengthSize = 0;
+        if (!reader.u8(version) || !reader.u8(profile) || !reader.u8(compatibility) ||
+            !reader.u8(level) || !reader.u8(lengthSize)) {
+            return;
+        }
+        m_state.nalLengthSize = (lengthSize & 0x03) + 1;
+        std::uint8_t spsCount = 0;
+        if (!reader.u8(spsCount) || !writeParameterSets(spsCount & 0x1F)) return;
+        std::uint8_t ppsCount = 0;
+        if (!reader.u8(ppsCount) || !writeParameterSets(ppsCount)) return;
+        if (reader.atEnd() || !HasHighProfileExtension(profile)) return;
+        // chroma_format, bit_depth_luma_minus8, bit_depth_chroma_minus8.
+        std::uint8_t spsExtCount = 0;
+        if (!reader.skip(3) || !reader.u8(spsExtCount)) return;
+        writeParameterSets(spsExtCount);
+        return;
+    }
+
+    // NAL units, each behind a big-endian length of nalLengthSize bytes. A length that runs
+    // past the data ends the writing of this tag.
+    const auto lengthSize = static_cast<unsigned>(m_state.nalLengthSize);
+    while (!reader.atEnd()) {
+        std::uint32_t size = 0;
+        const std::uint8_t* unit = nullptr;
+        if (!reader.uintBE(lengthSize, size) || !reader.bytes(size, unit)) return;
+        WriteNalUnit(unit, size);
+    }
+}
+
+}  // namespace engine
