@@ -1,0 +1,79 @@
+#include "presentation/hex_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace presentation {
+namespace {
+
+constexpr std::uint64_t kBlockBytes = 16;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Blocks are read while bytesLoaded <= lastByte, so the load ends at the first block boundary
+// past lastByte (or at the end of the file, whichever comes first).
+std::uint64_t LoadEnd(std::uint64_t lastByte) {
+    const std::uint64_t blockLast = lastByte | (kBlockBytes - 1);
+    return blockLast == std::numeric_limits<std::uint64_t>::max() ? blockLast : blockLast + 1;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> LastByteToLoad(const engine::FlvParser& parser) {
+    std::int64_t end = -1;
+    if (!parser.GetLastTagEnd(end) || end < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(end);
+}
+
+HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
+                          std::optional<std::uint64_t> lastByte, std::stop_token stop,
+                          const std::function<void(std::string_view)>& showMessage,
+                          const HexLoadOptions& options) {
+    if (!lastByte) {
+        store.beginLoad();
+        return HexLoadResult::NothingToLoad;
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        if (showMessage) showMessage(kHexOpenFailedMessage);
+        return HexLoadResult::OpenFailed;
+    }
+    std::vector<std::uint8_t> buffer(
+        std::max<std::size_t>(kBlockBytes, options.readBytes - options.readBytes % kBlockBytes));
+    const std::uint64_t ticket = store.beginLoad();
+    const std::uint64_t end = LoadEnd(*lastByte);
+
+    std::uint64_t loaded = 0;
+    while (loaded < end) {
+        if (stop.stop_requested()) return HexLoadResult::Stopped;
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - loaded));
+        // fread returns short only at the end of the file or on an error, so every read but
+        // the last is a whole number of blocks and lines stay aligned to file offsets.
+        const std::size_t got = std::fread(buffer.data(), 1, wanted, file.get());
+        if (got > 0) {
+            switch (store.append(ticket, std::span(buffer.data(), got))) {
+                case HexStore::AppendResult::Stored:
+                    break;
+                case HexStore::AppendResult::Refused:
+                    return HexLoadResult::Replaced;
+                case HexStore::AppendResult::OutOfMemory:
+                    return HexLoadResult::OutOfMemory;
+            }
+            loaded += got;
+            if (options.onProgress) options.onProgress(loaded);
+        }
+        if (got < wanted) {
+            return std::ferror(file.get()) ? HexLoadResult::ReadFailed : HexLoadResult::Loaded;
+        }
+    }
+    return HexLoadResult::Loaded;
+}
+
+}  // namespace presentation

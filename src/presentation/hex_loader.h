@@ -1,0 +1,50 @@
+#pragma once
+// LoadHexDump, the body of the hex loader thread: reads the analysed file again from offset 0
+// into a HexStore, in blocks of 16 bytes, up to the first block boundary after the last byte of
+// the last tag.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "engine/flv_parser.h"
+#include "presentation/hex_store.h"
+
+namespace presentation {
+
+inline constexpr std::string_view kHexOpenFailedMessage = "Failed to open files!";
+
+enum class HexLoadResult {
+    Loaded,         // up to the block after lastByte, or to the end of the file
+    NothingToLoad,  // no segment: the store was emptied and the file not opened
+    OpenFailed,     // the message was shown; the store still holds the previous file
+    Stopped,        // asked to stop; the store holds what was loaded so far
+    Replaced,       // a newer load took over the store
+    ReadFailed,     // the store holds what was read before the failure
+    OutOfMemory,    // the store holds what fitted, its count agrees with it
+};
+
+struct HexLoadOptions {
+    // Bytes asked of the file at once; rounded down to whole blocks, at least one.
+    std::size_t readBytes = 64 * 1024;
+    // Called on the loader's thread after each stored read, with the new bytesLoaded.
+    std::function<void(std::uint64_t)> onProgress;
+};
+
+// The loader's lastByte after an analysis: the end of its last segment, or nothing when no
+// segment was recorded.
+std::optional<std::uint64_t> LastByteToLoad(const engine::FlvParser& parser);
+
+// lastByte is the offset of the last byte of the last segment; without a segment there is
+// nothing to load: the store is emptied (it no longer belongs to any row) and the file is not
+// opened. Messages for the user go to showMessage, which is called on the loader's thread.
+HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
+                          std::optional<std::uint64_t> lastByte, std::stop_token stop,
+                          const std::function<void(std::string_view)>& showMessage,
+                          const HexLoadOptions& options = {});
+
+}  // namespace presentation

@@ -1,0 +1,77 @@
+#pragma once
+// The tag list's rows: one compact record per reported tag, its six texts and its colours made
+// when asked for. The window's table model and vexlor-cli read the same rows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace presentation {
+
+struct TagRecord {
+    std::int32_t tagType = 0;
+    std::int32_t dataSize = 0;
+    std::uint32_t timestamp = 0;
+    std::int32_t streamId = 0;
+    std::uint8_t firstByte = 0;
+};
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct RowColours {
+    Rgb background;
+    Rgb text;
+    friend bool operator==(const RowColours&, const RowColours&) = default;
+};
+
+enum TagColumn : int {
+    kColumnNumber = 0,
+    kColumnType,
+    kColumnDatasize,
+    kColumnTimeStamp,
+    kColumnStreamId,
+    kColumnFirstByte,
+    kColumnCount
+};
+
+// The header of a column (strings 102 to 106 and 117 of the running language).
+std::string_view ColumnHeader(int column);
+
+// Black on a background chosen by the exact type-name text of column 1: video cyan, audio
+// yellow, script data orange, anything else white.
+RowColours RowColoursFor(std::string_view typeText);
+
+class TagRows {
+public:
+    // With "Limit 5000 items" a report is refused once more than this many rows exist, so the
+    // list holds at most 5001 rows, numbered 0 to 5000.
+    static constexpr std::int32_t kRowLimit = 5000;
+
+    // The list step of ResetViews: no rows, rowCount 0, and the limit box as it is at Start.
+    void reset(bool limitRows);
+
+    // The row of one TagListener::OnFlvTag report; false when the limit refused it.
+    bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
+                  std::uint8_t firstByte);
+
+    std::int32_t rowCount() const { return static_cast<std::int32_t>(m_records.size()); }
+    bool limitRows() const { return m_limitRows; }
+    const TagRecord& record(std::int32_t row) const { return m_records.at(row); }
+
+    // The cell text in the running language; numbers as signed 32-bit "%d", so a timestamp of
+    // 2^31 or more reads negative.
+    std::string text(std::int32_t row, int column) const;
+    RowColours colours(std::int32_t row) const;
+
+private:
+    std::vector<TagRecord> m_records;
+    bool m_limitRows = true;
+};
+
+}  // namespace presentation
