@@ -14,7 +14,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev
   ffmpeg flvmeta nginx libnginx-mod-rtmp
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev time
 )
 
 pkgs=("${run_pkgs[@]}")
