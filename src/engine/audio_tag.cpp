@@ -52,26 +52,9 @@ bool FlvParser::ParseAudioTag(const std::uint8_t* header) {
     // without being kept.
     const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
     const std::uint8_t* data = nullptr;
-    if (written) {
-        std::size_t got = 0;
-        data = input.readUpTo(std::size_t{remaining} + 4, got);
-        if (got < remaining) {
-            framework::logger::writeLog(log, 0, "[ParseAudioTag] read flv audio data failed");
-            return false;
-        }
-        if (got < std::size_t{remaining} + 4) {
-            framework::logger::writeLog(log, 0, "[ParseAudioTag] read the iPreviousTagSize failed");
-            return false;
-        }
-    } else {
-        if (!input.skip(remaining)) {
-            framework::logger::writeLog(log, 0, "[ParseAudioTag] read flv audio data failed");
-            return false;
-        }
-        if (input.read(4) == nullptr) {
-            framework::logger::writeLog(log, 0, "[ParseAudioTag] read the iPreviousTagSize failed");
-            return false;
-        }
+    if (!ReadTagRest(remaining, written, "[ParseAudioTag] read flv audio data failed",
+                     "[ParseAudioTag] read the iPreviousTagSize failed", data)) {
+        return false;
     }
 
     if (m_state.listener != nullptr) {

@@ -158,6 +158,35 @@ bool FlvParser::ParseFLVTag() {
     return true;
 }
 
+// The rest of an audio or video tag: its remaining data and the PreviousTagSize. Data that is
+// kept (for a side file or a sequence header) comes back in `data`, valid until the next read;
+// data nobody uses is passed over without being copied.
+bool FlvParser::ReadTagRest(std::uint32_t length, bool keep, const char* dataFailed,
+                            const char* previousTagSizeFailed, const std::uint8_t*& data) {
+    FlvInput& input = m_state.input;
+    bool dataRead = false;
+    bool sizeRead = false;
+    if (keep) {
+        std::size_t got = 0;
+        data = input.readUpTo(std::size_t{length} + kPreviousTagSizeSize, got);
+        dataRead = got >= length;
+        sizeRead = got == std::size_t{length} + kPreviousTagSizeSize;
+    } else {
+        data = nullptr;
+        dataRead = input.skip(length);
+        sizeRead = dataRead && input.read(kPreviousTagSizeSize) != nullptr;
+    }
+    if (!dataRead) {
+        framework::logger::writeLog(FlvParseLog(), 0, dataFailed);
+        return false;
+    }
+    if (!sizeRead) {
+        framework::logger::writeLog(FlvParseLog(), 0, previousTagSizeFailed);
+        return false;
+    }
+    return true;
+}
+
 bool FlvParser::GetTagPos(std::uint64_t index, std::int64_t& begin, std::int64_t& end,
                           TagListener& listener) const {
     if (index < m_state.segments.size()) {

@@ -73,6 +73,8 @@ private:
     bool ParseAudioTag(const std::uint8_t* header);
     bool ParseVideoTag(const std::uint8_t* header);
     bool ParseScriptTag(const std::uint8_t* header);
+    bool ReadTagRest(std::uint32_t length, bool keep, const char* dataFailed,
+                     const char* previousTagSizeFailed, const std::uint8_t*& data);
     void WriteAudioData(const std::uint8_t* data, std::size_t length, std::uint8_t aacPacketType);
     void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
     void WriteNalUnit(const std::uint8_t* unit, std::size_t length);

@@ -78,26 +78,9 @@ bool FlvParser::ParseVideoTag(const std::uint8_t* header) {
     const bool avc = codecId == kCodecAvc;
     const bool kept = avc && (m_state.videoFile.isOpen() || avcPacketType == kAvcSequenceHeader);
     const std::uint8_t* data = nullptr;
-    if (kept) {
-        std::size_t got = 0;
-        data = input.readUpTo(std::size_t{remaining} + 4, got);
-        if (got < remaining) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read flv video data failed");
-            return false;
-        }
-        if (got < std::size_t{remaining} + 4) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read the iPreviousTagSize failed");
-            return false;
-        }
-    } else {
-        if (!input.skip(remaining)) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read flv video data failed");
-            return false;
-        }
-        if (input.read(4) == nullptr) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read the iPreviousTagSize failed");
-            return false;
-        }
+    if (!ReadTagRest(remaining, kept, "[ParseVideoTag] read flv video data failed",
+                     "[ParseVideoTag] read the iPreviousTagSize failed", data)) {
+        return false;
     }
 
     if (m_state.listener != nullptr) {
