@@ -15,6 +15,14 @@ namespace engine {
 
 class TagListener;
 
+// Why the walk of the last analysis ended.
+enum class WalkEnd {
+    NotRun,      // no analysis yet, or its file could not be opened
+    EndOfInput,  // the data ran out (a header cut short included)
+    TagLimit,    // "Limit 5000 items" ended it
+    TagFailed,   // a tag could not be read or had an unknown type
+};
+
 using TimestampList = ChunkedList<std::uint32_t>;
 
 struct FlvParseState {
@@ -24,6 +32,8 @@ struct FlvParseState {
     std::string baseName;
     TagListener* listener = nullptr;
     bool limitItems = false;
+    bool headerFailed = false;
+    WalkEnd walkEnd = WalkEnd::NotRun;
 
     std::uint64_t videoTagCount = 0;
     std::uint64_t audioTagCount = 0;

@@ -44,6 +44,8 @@ void FlvParser::ResetParseState() {
     m_state.input.close();
     m_state.videoFile.close();
     m_state.audioFile.close();
+    m_state.headerFailed = false;
+    m_state.walkEnd = WalkEnd::NotRun;
     m_state.videoTagCount = 0;
     m_state.audioTagCount = 0;
     m_state.avcProfile = 0;
@@ -77,11 +79,19 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     if (options.outputVideo) m_state.videoFile = OpenSideFile(kVideoTag);
     if (options.outputAudio) m_state.audioFile = OpenSideFile(kAudioTag);
 
-    if (!ParseFLVHeader()) listener.OnFlvMessage(kFailedToParseHeader);
+    if (!ParseFLVHeader()) {
+        m_state.headerFailed = true;
+        listener.OnFlvMessage(kFailedToParseHeader);
+    }
 
+    m_state.walkEnd = WalkEnd::EndOfInput;
     while (!m_state.input.atEnd()) {
-        if (!ParseFLVTag()) break;
+        if (!ParseFLVTag()) {
+            m_state.walkEnd = WalkEnd::TagFailed;
+            break;
+        }
         if (m_state.limitItems && m_state.videoTagCount + m_state.audioTagCount + 1 > kTagLimit) {
+            m_state.walkEnd = WalkEnd::TagLimit;
             break;
         }
     }

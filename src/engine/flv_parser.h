@@ -65,6 +65,9 @@ public:
     int avcLevel() const { return m_state.avcLevel; }
     int nalLengthSize() const { return m_state.nalLengthSize; }
     int lastVideoCodecId() const { return m_state.lastVideoCodecId; }
+    // How the last analysis went: whether its header step failed, and why its walk ended.
+    bool headerFailed() const { return m_state.headerFailed; }
+    WalkEnd walkEnd() const { return m_state.walkEnd; }
 
 private:
     SideFile OpenSideFile(int tagType) const;

@@ -1,0 +1,118 @@
+#include "presentation/analysis_session.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace presentation {
+
+bool AnalysisSession::EngineListener::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp,
+                                               int streamId, std::uint8_t firstByte) {
+    TagRows& rows = m_session.m_rows;
+    if (!rows.OnFlvTag(tagType, dataSize, timestamp, streamId, firstByte)) return false;
+    m_session.m_listener.OnRowAdded(rows.rowCount() - 1);
+    return true;
+}
+
+void AnalysisSession::EngineListener::OnFlvMessage(std::string_view text) {
+    m_session.m_listener.OnMessage(text);
+}
+
+AnalysisSession::AnalysisSession(SessionListener& listener) : m_listener(listener) {}
+
+AnalysisSession::~AnalysisSession() {
+    StopLoader();
+}
+
+void AnalysisSession::ResetViews(bool limitRows) {
+    m_rows.reset(limitRows);
+    m_metaDataItems.clear();
+    m_statisticsItems.clear();
+}
+
+std::string AnalysisSession::ResolvePath(const std::string& pathText) const {
+    // The box names the capture when it holds a URL; only the lower-case scheme counts.
+    if (pathText.starts_with("rtmp")) return m_captureFilePath;
+    return pathText;
+}
+
+StartOutcome AnalysisSession::Start(const StartOptions& options) {
+    ResetViews(options.limitItems);
+    m_analysed = false;
+    m_lastByte.reset();
+    m_filePath = ResolvePath(options.pathText);
+
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(m_filePath, sizeError);
+    if (!sizeError && size == 0) {
+        m_listener.OnMessage(kFileSizeZeroMessage);
+        return StartOutcome::EmptyFile;
+    }
+
+    engine::ParseOptions parseOptions;
+    parseOptions.outputVideo = options.outputVideo;
+    parseOptions.outputAudio = options.outputAudio;
+    parseOptions.limitItems = options.limitItems;
+    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener);
+    m_analysed = true;
+
+    engine::FlvMetaData metaData;
+    m_parser.GetMetaData(metaData);
+    m_metaDataItems = MetaDataItems(metaData);
+    std::uint64_t videoTags = 0;
+    std::uint64_t audioTags = 0;
+    m_parser.GetTagCounts(videoTags, audioTags);
+    m_statisticsItems = StatisticsItems(videoTags, audioTags);
+
+    m_lastByte = LastByteToLoad(m_parser);
+    if (options.hexLoading == HexLoading::Background) StartLoader();
+    return StartOutcome::Analysed;
+}
+
+void AnalysisSession::StartLoader() {
+    // One loader at a time fills the store: the previous one is stopped before the next begins.
+    StopLoader();
+    m_loader = std::jthread(
+        [this](std::stop_token stop, std::string path, std::optional<std::uint64_t> lastByte) {
+            LoadHexDump(m_hexStore, path, lastByte, stop,
+                        [this](std::string_view text) { m_listener.OnLoaderMessage(text); });
+        },
+        m_filePath, m_lastByte);
+}
+
+std::optional<HexLoadResult> AnalysisSession::LoadHex() {
+    StopLoader();
+    if (!m_analysed) return std::nullopt;
+    return LoadHexDump(m_hexStore, m_filePath, m_lastByte, std::stop_token(),
+                       [this](std::string_view text) { m_listener.OnLoaderMessage(text); });
+}
+
+void AnalysisSession::StopLoader() {
+    if (!m_loader.joinable()) return;
+    m_loader.request_stop();
+    m_loader.join();
+}
+
+void AnalysisSession::WaitForLoader() {
+    if (m_loader.joinable()) m_loader.join();
+}
+
+std::uint64_t AnalysisSession::SegmentIndexOfRow(std::int32_t row) const {
+    // A negative row is no row of the list: it is looked up like one beyond the last segment.
+    if (row < 0) return ~std::uint64_t{0};
+    // Without the header's segment the tags' segments start at index 0; counting from 1 would
+    // show every row the bytes of the tag after it.
+    return static_cast<std::uint64_t>(row) + (m_parser.headerFailed() ? 0 : 1);
+}
+
+bool AnalysisSession::RowSegment(std::int32_t row, std::uint64_t& begin, std::uint64_t& end) {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    const bool found = m_parser.GetTagPos(SegmentIndexOfRow(row), first, last, m_engineListener);
+    // Segments never begin or end before offset 0; the casts only change the type.
+    begin = static_cast<std::uint64_t>(first);
+    end = static_cast<std::uint64_t>(last);
+    return found;
+}
+
+}  // namespace presentation

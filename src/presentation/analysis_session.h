@@ -1,0 +1,140 @@
+#pragma once
+// The Start command without its widgets, and what it leaves for the views: the engine, the tag
+// list's rows, the grid's two groups and the hex data. The window and vexlor-cli both run
+// their analyses through here, so Start has one body.
+//
+// Start, the row lookup and the accessors belong to one thread (the window's user-interface
+// thread); only the hex store is shared with the loader and with inspection threads.
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/flv_parser.h"
+#include "engine/tag_listener.h"
+#include "presentation/grid_items.h"
+#include "presentation/hex_loader.h"
+#include "presentation/hex_store.h"
+#include "presentation/tag_rows.h"
+
+namespace presentation {
+
+inline constexpr std::string_view kFileSizeZeroMessage = "error: file size = 0";
+
+class SessionListener {
+public:
+    virtual ~SessionListener() = default;
+
+    // A text the window shows in a modal OK box, on the thread running Start (or RowSegment),
+    // in the order they arise. Start goes on only when this returns.
+    virtual void OnMessage(std::string_view text) = 0;
+
+    // Row `row` of rows() has just been added, while the analysis runs.
+    virtual void OnRowAdded(std::int32_t row) { (void)row; }
+
+    // A text of the hex loader ("Failed to open files!"), on the thread running the load: the
+    // loader's own thread, or the caller of LoadHex.
+    virtual void OnLoaderMessage(std::string_view text) = 0;
+};
+
+enum class HexLoading {
+    Background,  // Start begins a loader thread, as the window does
+    Deferred,    // Start loads nothing; the caller runs LoadHex when (and if) it needs hex data
+};
+
+struct StartOptions {
+    std::string pathText;      // what the path box holds
+    bool outputVideo = false;  // "Output Video Stream"
+    bool outputAudio = false;  // "Output Audio Stream"
+    bool limitItems = true;    // "Limit 5000 items", checked at start-up
+    HexLoading hexLoading = HexLoading::Background;
+};
+
+enum class StartOutcome {
+    EmptyFile,  // "error: file size = 0" was shown; rows and grid stay empty, nothing else ran
+    Analysed,   // the engine ran; its messages told how it went
+};
+
+class AnalysisSession {
+public:
+    // `listener` must outlive the session: a running loader reports to it until the
+    // destructor has stopped it.
+    explicit AnalysisSession(SessionListener& listener);
+    ~AnalysisSession();
+    AnalysisSession(const AnalysisSession&) = delete;
+    AnalysisSession& operator=(const AnalysisSession&) = delete;
+
+    // The output file of the latest capture start, which a path box beginning with "rtmp"
+    // stands for; empty until a capture has run.
+    void setCaptureFilePath(std::string path) { m_captureFilePath = std::move(path); }
+    const std::string& captureFilePath() const { return m_captureFilePath; }
+
+    // ResetViews, the path rule, the size test, the analysis, the grid's items and the start
+    // of the hex load. A file whose size cannot be determined (no such file, an empty path, a
+    // device) is not refused here: the engine then reports the file it cannot open.
+    StartOutcome Start(const StartOptions& options);
+
+    // Loads the hex data of the latest analysis on the calling thread, after stopping a loader
+    // that still runs. Nothing when no Start has reached the analysis.
+    std::optional<HexLoadResult> LoadHex();
+
+    // Asks the running loader to stop and waits for it; the store keeps what it loaded.
+    void StopLoader();
+    // Waits until the running loader has loaded all it was started for.
+    void WaitForLoader();
+
+    // The index of the segment that list row `row` shows: row + 1, segment 0 being the file
+    // header; when the header step failed no segment 0 was recorded, and it is `row`.
+    std::uint64_t SegmentIndexOfRow(std::int32_t row) const;
+
+    // The segment that a click on list row `row` inspects; beyond the last segment begin and
+    // end are 0 and "Warning:tag idx exceeds." goes to OnMessage.
+    bool RowSegment(std::int32_t row, std::uint64_t& begin, std::uint64_t& end);
+
+    const std::string& filePath() const { return m_filePath; }
+    const engine::FlvParser& parser() const { return m_parser; }
+    const TagRows& rows() const { return m_rows; }
+    // The grid's "MetaData" and "StatisticsData" groups; empty until an analysis filled them.
+    const std::vector<GridItem>& metaDataItems() const { return m_metaDataItems; }
+    const std::vector<GridItem>& statisticsItems() const { return m_statisticsItems; }
+    // The last byte the hex load reads up to; nothing when the analysis recorded no segment.
+    std::optional<std::uint64_t> lastByte() const { return m_lastByte; }
+    const HexStore& hexStore() const { return m_hexStore; }
+
+private:
+    // The engine's reports, turned into rows and messages.
+    class EngineListener : public engine::TagListener {
+    public:
+        explicit EngineListener(AnalysisSession& session) : m_session(session) {}
+        bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
+                      std::uint8_t firstByte) override;
+        void OnFlvMessage(std::string_view text) override;
+
+    private:
+        AnalysisSession& m_session;
+    };
+
+    void ResetViews(bool limitRows);
+    std::string ResolvePath(const std::string& pathText) const;
+    void StartLoader();
+
+    SessionListener& m_listener;
+    EngineListener m_engineListener{*this};
+    engine::FlvParser m_parser;
+    TagRows m_rows;
+    std::vector<GridItem> m_metaDataItems;
+    std::vector<GridItem> m_statisticsItems;
+    std::string m_captureFilePath;
+    std::string m_filePath;
+    bool m_analysed = false;  // whether the latest Start reached the analysis
+    std::optional<std::uint64_t> m_lastByte;
+    HexStore m_hexStore;
+    // Declared last: destroyed first, so the loader stops before what it uses goes.
+    std::jthread m_loader;
+};
+
+}  // namespace presentation
