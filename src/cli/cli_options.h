@@ -1,0 +1,42 @@
+#pragma once
+// The command line of vexlor-cli. Its options, JSON keys and exit statuses are a contract that
+// other tools rely on: add, never change.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+enum class Command { Analyse, Hex, HexAll, Capture, Help, Version };
+
+struct CliOptions {
+    Command command = Command::Analyse;
+    bool noLimit = false;
+    bool videoOut = false;
+    bool audioOut = false;
+    bool json = false;
+    std::optional<std::string> lang;  // "en" or "zh"
+    // A row of the tag list; rows are numbered as signed 32-bit numbers from 0.
+    std::int32_t hexRow = 0;
+    std::string file;
+    std::string captureUrl;
+    std::uint32_t seconds = 0;
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+// Bad usage, a file that cannot be opened, a file of size 0, an invalid capture URL.
+inline constexpr int kExitNothingAnalysed = 1;
+// The analysis ran, but the header check failed or the walk stopped on a tag that could not
+// be read or had an unknown type.
+inline constexpr int kExitAnalysisFailed = 2;
+
+// Parses argv against the five forms of kUsage; an option that its form does not list, a
+// repeated option or a missing FILE is a usage error: returns nothing and sets `error` to a
+// one-line reason.
+std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace cli

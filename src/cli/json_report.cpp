@@ -1,0 +1,145 @@
+#include "cli/json_report.h"
+
+#include <rapidjson/filewritestream.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "cli/row_texts.h"
+#include "cli/utf8_text.h"
+
+namespace cli {
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
+
+constexpr std::size_t kOutputBuffer = 1 << 20;
+
+void Key(Writer& w, std::string_view key) {
+    w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+}
+
+// Texts of the program itself, UTF-8 by construction.
+void OwnText(Writer& w, std::string_view text) {
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+// Texts from outside (the path, the file's metadata), which JSON can only carry as UTF-8.
+void ForeignText(Writer& w, std::string_view text) {
+    if (IsValidUtf8(text)) {
+        OwnText(w, text);
+    } else {
+        OwnText(w, ToValidUtf8(text));
+    }
+}
+
+void Segments(Writer& w, const engine::SegmentList& segments) {
+    w.StartArray();
+    for (const engine::FlvSegPos& segment : segments) {
+        w.StartArray();
+        w.Int64(segment.beginPos);
+        w.Int64(segment.endPos);
+        w.EndArray();
+    }
+    w.EndArray();
+}
+
+void Tags(Writer& w, const presentation::AnalysisSession& session) {
+    const presentation::TagRows& rows = session.rows();
+    const engine::SegmentList& segments = session.parser().segments();
+    RowTexts texts(rows);
+    w.StartArray();
+    for (std::int32_t row = 0; row < rows.rowCount(); ++row) {
+        const presentation::TagRecord& tag = rows.record(row);
+        w.StartObject();
+        Key(w, "number");
+        w.Int(row);
+        Key(w, "type");
+        OwnText(w, texts.type(row));
+        Key(w, "tagType");
+        w.Int(tag.tagType);
+        Key(w, "dataSize");
+        w.Int(tag.dataSize);
+        Key(w, "timestamp");
+        w.Uint(tag.timestamp);
+        Key(w, "streamId");
+        w.Int(tag.streamId);
+        Key(w, "firstByte");
+        OwnText(w, texts.firstByte(row));
+        // Every reported tag has its segment; null stands for one that is missing all the same.
+        const std::uint64_t segment = session.SegmentIndexOfRow(row);
+        Key(w, "begin");
+        if (segment < segments.size()) {
+            w.Int64(segments[segment].beginPos);
+        } else {
+            w.Null();
+        }
+        Key(w, "end");
+        if (segment < segments.size()) {
+            w.Int64(segments[segment].endPos);
+        } else {
+            w.Null();
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void Items(Writer& w, const std::vector<presentation::GridItem>& items) {
+    w.StartObject();
+    for (const presentation::GridItem& item : items) {
+        Key(w, item.name);
+        ForeignText(w, item.value);
+    }
+    w.EndObject();
+}
+
+void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
+    w.StartArray();
+    for (const std::int32_t interval : series) w.Int(interval);
+    w.EndArray();
+}
+
+}  // namespace
+
+bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& session,
+                     const std::vector<std::string>& messages) {
+    std::vector<char> buffer(kOutputBuffer);
+    rapidjson::FileWriteStream stream(out, buffer.data(), buffer.size());
+    Writer w(stream);
+    const engine::FlvParser& parser = session.parser();
+
+    w.StartObject();
+    Key(w, "file");
+    ForeignText(w, session.filePath());
+    Key(w, "messages");
+    w.StartArray();
+    for (const std::string& message : messages) ForeignText(w, message);
+    w.EndArray();
+    Key(w, "segments");
+    Segments(w, parser.segments());
+    Key(w, "tags");
+    Tags(w, session);
+    Key(w, "metadata");
+    Items(w, session.metaDataItems());
+    Key(w, "statistics");
+    Items(w, session.statisticsItems());
+
+    std::vector<std::int32_t> series;
+    parser.GetVideoIntervals(series);
+    Key(w, "videoIntervals");
+    Intervals(w, series);
+    series.clear();
+    parser.GetAudioIntervals(series);
+    Key(w, "audioIntervals");
+    Intervals(w, series);
+    w.EndObject();
+
+    stream.Put('\n');
+    stream.Flush();
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+}  // namespace cli

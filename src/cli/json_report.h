@@ -1,0 +1,18 @@
+#pragma once
+// The analysis as one JSON object, written as a stream: nothing of it is held as a document, so
+// a file of a million tags costs only the output buffer.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "presentation/analysis_session.h"
+
+namespace cli {
+
+// Writes {"file", "messages", "segments", "tags", "metadata", "statistics", "videoIntervals",
+// "audioIntervals"} and a line feed to `out`; false when writing failed.
+bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& session,
+                     const std::vector<std::string>& messages);
+
+}  // namespace cli

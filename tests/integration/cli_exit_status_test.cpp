@@ -1,0 +1,169 @@
+// Exit statuses and the message-box texts on standard error, per kind of input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_fixtures.h"
+#include "cli_runner.h"
+
+namespace clitest {
+namespace {
+
+using flvtest::Bytes;
+using flvtest::Concat;
+using flvtest::FileHeader;
+using flvtest::FileHeaderSpec;
+
+struct StatusCase {
+    const char* name;
+    bool writeFile;  // whether `file` is written as "in.flv"; otherwise no such file exists
+    Bytes file;
+    std::vector<std::string> args;  // "@" stands for the path of "in.flv"
+    int status;
+    std::vector<std::string> errLines;
+    bool report;  // whether anything is printed on standard output
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Bytes BadSignature() {
+    FileHeaderSpec spec;
+    spec.signature = "FLX";
+    spec.version = 2;
+    return Concat({FileHeader(spec), flvtest::Tag(9, {0x22, 0, 1}, 0)});
+}
+
+Bytes WrongHeaderLength() {
+    FileHeaderSpec spec;
+    spec.dataOffset = 10;
+    return FileHeader(spec);
+}
+
+// The last tag ends 10 bytes early.
+Bytes TruncatedTag() {
+    Bytes file = MetadataFlv();
+    const Bytes last = flvtest::Tag(8, Bytes(40, 0xAF), 100);
+    file.insert(file.end(), last.begin(), last.end() - 10);
+    return file;
+}
+
+Bytes UnknownTagType() {
+    return Concat({OneTagFlv(9, 3), flvtest::Tag(10, {1, 2, 3}, 0)});
+}
+
+Bytes StrayBytes() {
+    return Concat({FileHeader(), Bytes{1, 2, 3, 4, 5}});
+}
+
+const std::vector<std::string> kFinish{"Finish!"};
+const std::vector<std::string> kHeaderFailed{"Failed to parse flv header!", "Finish!"};
+const std::vector<std::string> kOpenFailed{"Failed to open file!"};
+const std::vector<std::string> kSizeZero{"error: file size = 0"};
+const std::vector<std::string> kNoCapture{
+    "vexlor-cli: --capture is not available yet: this build cannot record RTMP streams"};
+const std::vector<std::string> kCaptureArgs{"--capture", "rtmp://127.0.0.1/live/a", "--seconds",
+                                            "3"};
+
+class ExitStatusTest : public ::testing::TestWithParam<StatusCase> {
+protected:
+    CliInstall cli;
+};
+
+TEST_P(ExitStatusTest, StatusAndMessages) {
+    const StatusCase& c = GetParam();
+    const std::string path = (cli.folder() / "in.flv").string();
+    if (c.writeFile) cli.write("in.flv", c.file);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(arg == "@" ? path : arg);
+
+    const RunResult result = cli.run(args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Lines(result.err), c.errLines);
+    EXPECT_EQ(result.out.empty(), !c.report) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ExitStatusTest,
+    ::testing::Values(
+        StatusCase{"valid file", true, MetadataFlv(), {"@"}, 0, kFinish, true},
+        StatusCase{"valid file as json", true, MetadataFlv(), {"--json", "@"}, 0, kFinish, true},
+        StatusCase{"stray bytes after the header", true, StrayBytes(), {"@"}, 0, kFinish, true},
+        StatusCase{"missing file", false, {}, {"@"}, 1, kOpenFailed, false},
+        StatusCase{"missing file as json", false, {}, {"--json", "@"}, 1, kOpenFailed, false},
+        StatusCase{"rtmp without a capture", false, {}, {"rtmp://h/live/a"}, 1, kOpenFailed, false},
+        StatusCase{"size 0", true, {}, {"@"}, 1, kSizeZero, false},
+        StatusCase{"size 0 for hex", true, {}, {"--hex", "0", "@"}, 1, kSizeZero, false},
+        StatusCase{"bad signature", true, BadSignature(), {"@"}, 2, kHeaderFailed, true},
+        StatusCase{"header length", true, WrongHeaderLength(), {"@"}, 2, kHeaderFailed, true},
+        StatusCase{
+            "five-byte file", true, Bytes{'F', 'L', 'V', 1, 5}, {"@"}, 2, kHeaderFailed, true},
+        StatusCase{"truncated tag", true, TruncatedTag(), {"@"}, 2, kFinish, true},
+        StatusCase{"unknown tag type", true, UnknownTagType(), {"--json", "@"}, 2, kFinish, true},
+        StatusCase{
+            "unknown type, hex", true, UnknownTagType(), {"--hex-all", "@"}, 2, kFinish, true},
+        StatusCase{"capture", false, {}, kCaptureArgs, 1, kNoCapture, false}));
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {
+protected:
+    CliInstall cli;
+};
+
+TEST_P(UsageTest, BadUsageIsStatusOneWithTheUsage) {
+    const RunResult result = cli.run(GetParam().args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.empty());
+    const std::vector<std::string> lines = Lines(result.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "vexlor-cli: " + GetParam().error);
+    EXPECT_TRUE(lines[1].starts_with("usage: vexlor-cli"));
+    // Nothing ran: no data folder was made.
+    EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, UsageTest,
+                         ::testing::Values(UsageCase{{}, "no FILE given"},
+                                           UsageCase{{"--lang", "fr", "a.flv"},
+                                                     "--lang takes en or zh"},
+                                           UsageCase{{"--hex-all", "--json", "a.flv"},
+                                                     "--json does not go with --hex-all"}));
+
+TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
+    CliInstall cli;
+    const RunResult help = cli.run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: vexlor-cli [--no-limit]"));
+    EXPECT_TRUE(help.err.empty());
+
+    const RunResult version = cli.run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vexlor-cli (Tagora), version 1.1\n");
+}
+
+TEST(CliStartUp, LogFileInTheDataFolderHoldsTheEngineFailure) {
+    CliInstall cli;
+    cli.write("in.flv", UnknownTagType());
+    EXPECT_EQ(cli.run({(cli.folder() / "in.flv").string()}).status, 2);
+
+    const std::filesystem::path dataFolder = cli.programFolder() / "Kestova";
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "log_bak"));
+    std::ifstream log(dataFolder / "vexlor.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[ERROR] [flvparse] [ParseFLVTag] unknown tag type"), std::string::npos)
+        << text;
+}
+
+}  // namespace
+}  // namespace clitest

@@ -1,0 +1,281 @@
+// The JSON report: its keys in order and its values, on a built file and on files made by
+// ffmpeg, with flvmeta as the second opinion on every tag.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixtures.h"
+#include "cli_runner.h"
+
+namespace clitest {
+namespace {
+
+using flvtest::Bytes;
+
+rapidjson::Document Parse(const std::string& text) {
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    EXPECT_FALSE(document.HasParseError()) << text.substr(0, 200);
+    return document;
+}
+
+std::vector<std::string> Keys(const rapidjson::Value& object) {
+    std::vector<std::string> keys;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        keys.emplace_back(member->name.GetString());
+    }
+    return keys;
+}
+
+std::vector<std::string> Texts(const rapidjson::Value& array) {
+    std::vector<std::string> texts;
+    for (const rapidjson::Value& value : array.GetArray()) texts.emplace_back(value.GetString());
+    return texts;
+}
+
+std::vector<std::int64_t> Integers(const rapidjson::Value& array) {
+    std::vector<std::int64_t> values;
+    for (const rapidjson::Value& value : array.GetArray()) values.push_back(value.GetInt64());
+    return values;
+}
+
+// Segment 0 is the file header with PreviousTagSize0; then one segment per tag, found from the
+// DataSize fields of the built bytes.
+std::vector<std::pair<std::int64_t, std::int64_t>> SegmentsOf(const Bytes& file) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> segments{{0, 12}};
+    std::size_t offset = 13;
+    while (offset + 11 <= file.size()) {
+        const std::size_t dataSize = (std::size_t{file[offset + 1]} << 16) |
+                                     (std::size_t{file[offset + 2]} << 8) | file[offset + 3];
+        const std::size_t end = offset + 11 + dataSize + 4;
+        segments.emplace_back(offset, end - 1);
+        offset = end;
+    }
+    return segments;
+}
+
+TEST(CliJson, KeysAndValuesOfABuiltFile) {
+    CliInstall cli;
+    const Bytes file = MetadataFlv();
+    const std::string path = cli.write("clip.flv", file).string();
+    const RunResult result = cli.run({"--json", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_TRUE(result.out.ends_with("}\n"));
+    const rapidjson::Document json = Parse(result.out);
+
+    EXPECT_EQ(Keys(json),
+              (std::vector<std::string>{"file", "messages", "segments", "tags", "metadata",
+                                        "statistics", "videoIntervals", "audioIntervals"}));
+    EXPECT_EQ(std::string(json["file"].GetString()), path);
+    EXPECT_EQ(Texts(json["messages"]), std::vector<std::string>{"Finish!"});
+
+    const auto segments = SegmentsOf(file);
+    ASSERT_EQ(json["segments"].Size(), segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        EXPECT_EQ(Integers(json["segments"][k]),
+                  (std::vector<std::int64_t>{segments[k].first, segments[k].second}));
+    }
+
+    struct Row {
+        const char* type;
+        int tagType;
+        std::uint32_t timestamp;
+        const char* firstByte;
+    };
+    const Row rows[kMetadataFlvRows] = {
+        {"Script Data", 18, 0, ""},
+        {"Video", 9, 0, "key frame|AVC"},
+        {"Audio", 8, 0, "AAC|44-kHz|16Bit|Stereo"},
+        {"Video", 9, 40, "key frame|AVC"},
+        {"Audio", 8, 23, "AAC|44-kHz|16Bit|Stereo"},
+        {"Video", 9, 80, "inter frame|AVC"},
+        {"Audio", 8, 0x80000000u, "AAC|44-kHz|16Bit|Stereo"},
+    };
+    const rapidjson::Value& tags = json["tags"];
+    ASSERT_EQ(tags.Size(), std::size_t{kMetadataFlvRows});
+    for (int r = 0; r < kMetadataFlvRows; ++r) {
+        SCOPED_TRACE(r);
+        const rapidjson::Value& tag = tags[r];
+        const auto& segment = segments[r + 1];
+        EXPECT_EQ(Keys(tag),
+                  (std::vector<std::string>{"number", "type", "tagType", "dataSize", "timestamp",
+                                            "streamId", "firstByte", "begin", "end"}));
+        EXPECT_EQ(tag["number"].GetInt(), r);
+        EXPECT_STREQ(tag["type"].GetString(), rows[r].type);
+        EXPECT_EQ(tag["tagType"].GetInt(), rows[r].tagType);
+        EXPECT_EQ(tag["dataSize"].GetInt64(), segment.second - segment.first + 1 - 15);
+        ASSERT_TRUE(tag["timestamp"].IsUint());
+        EXPECT_EQ(tag["timestamp"].GetUint(), rows[r].timestamp);
+        EXPECT_EQ(tag["streamId"].GetInt(), 0);
+        EXPECT_STREQ(tag["firstByte"].GetString(), rows[r].firstByte);
+        EXPECT_EQ(tag["begin"].GetInt64(), segment.first);
+        EXPECT_EQ(tag["end"].GetInt64(), segment.second);
+    }
+
+    const rapidjson::Value& metadata = json["metadata"];
+    EXPECT_EQ(Keys(metadata), (std::vector<std::string>{"server", "videocodecid", "width", "height",
+                                                        "videodatarate", "frameratee", "profile",
+                                                        "level", "audiocodecid", "audiodatarate"}));
+    std::vector<std::string> values;
+    for (auto m = metadata.MemberBegin(); m != metadata.MemberEnd(); ++m) {
+        values.emplace_back(m->value.GetString());
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"srs", "AVC", "1280", "720", "781kbps", "29",
+                                                "High", "3.1", "AAC", "128kbps"}));
+    EXPECT_EQ(Keys(json["statistics"]), (std::vector<std::string>{"视频tags", "音频tags"}));
+    EXPECT_STREQ(json["statistics"]["视频tags"].GetString(), "3");
+    EXPECT_STREQ(json["statistics"]["音频tags"].GetString(), "3");
+    EXPECT_EQ(Integers(json["videoIntervals"]), std::vector<std::int64_t>{40});
+    EXPECT_EQ(Integers(json["audioIntervals"]), std::vector<std::int64_t>{0x80000000 - 23});
+}
+
+TEST(CliJson, ChineseTextsAndForeignBytesStayValidJson) {
+    CliInstall cli;
+    Bytes file = flvtest::FileHeader();
+    const Bytes server = {'a', 0xFF, 'b', 0xE4, 0xB8};  // not UTF-8
+    const Bytes body = flvtest::amf::OnMetaData(
+        {{"Server", flvtest::amf::String(std::string(server.begin(), server.end()))}});
+    file = flvtest::Concat({file, flvtest::ScriptTag(body), flvtest::Tag(9, {0x00}, 0)});
+    const RunResult result = cli.run({"--lang", "zh", "--json", cli.write("a.flv", file).string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const rapidjson::Document json = Parse(result.out);
+
+    EXPECT_EQ(Texts(json["messages"]), std::vector<std::string>{"完成！"});
+    EXPECT_STREQ(json["tags"][0]["type"].GetString(), "Script数据");
+    EXPECT_STREQ(json["tags"][1]["type"].GetString(), "视频");
+    EXPECT_STREQ(json["tags"][1]["firstByte"].GetString(), "未知|未知");
+    EXPECT_STREQ(json["metadata"]["server"].GetString(),
+                 "a\xEF\xBF\xBD"
+                 "b\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// Script tags first, then video and audio tags alternating.
+Bytes ManyTags(int scriptTags, int avTags) {
+    Bytes file = flvtest::FileHeader();
+    for (int i = 0; i < scriptTags; ++i) {
+        const Bytes tag = flvtest::ScriptTag(flvtest::amf::OnMetaData({}));
+        file.insert(file.end(), tag.begin(), tag.end());
+    }
+    for (int i = 0; i < avTags; ++i) {
+        const Bytes tag = i % 2 == 0 ? flvtest::Tag(9, {0x22, 0, 1}, i * 20)
+                                     : flvtest::Tag(8, {0x2E, 0xFF, 0xFB}, i * 20);
+        file.insert(file.end(), tag.begin(), tag.end());
+    }
+    return file;
+}
+
+TEST(CliJson, LimitAppliesUnlessNoLimitIsGiven) {
+    CliInstall cli;
+    const std::string path = cli.write("many.flv", ManyTags(2, 6000)).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t tags;
+        std::size_t segments;
+    };
+    // Two script tags: the engine stops after 5000 audio and video tags (5002 reports), the
+    // list keeps 5001 of them.
+    for (const Case& c :
+         {Case{{"--json", path}, 5001, 5003}, Case{{"--no-limit", "--json", path}, 6002, 6003}}) {
+        const RunResult result = cli.run(c.args);
+        ASSERT_EQ(result.status, 0);
+        const rapidjson::Document json = Parse(result.out);
+        EXPECT_EQ(json["tags"].Size(), c.tags);
+        EXPECT_EQ(json["segments"].Size(), c.segments);
+    }
+}
+
+// A few seconds of H.264 and AAC made by ffmpeg.
+class FfmpegFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveProgram("ffmpeg") || !HaveProgram("flvmeta")) {
+            GTEST_SKIP() << "ffmpeg and flvmeta are needed to make and check the file";
+        }
+        path = (cli.folder() / "made.flv").string();
+        const RunResult made =
+            RunProgram("ffmpeg", {"-v",      "error",
+                                  "-f",      "lavfi",
+                                  "-i",      "testsrc=size=176x144:rate=25",
+                                  "-f",      "lavfi",
+                                  "-i",      "sine=frequency=440:sample_rate=44100",
+                                  "-t",      "2",
+                                  "-c:v",    "libx264",
+                                  "-preset", "ultrafast",
+                                  "-c:a",    "aac",
+                                  "-b:a",    "64k",
+                                  path},
+                       cli.folder(), {"PATH=/usr/bin:/bin"});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+
+    CliInstall cli;
+    std::string path;
+};
+
+TEST_F(FfmpegFileTest, EveryTagAgreesWithFlvmeta) {
+    const RunResult ours = cli.run({"--no-limit", "--json", path});
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    const RunResult theirs =
+        RunProgram("flvmeta", {"--full-dump", "--json", path}, cli.folder(), {});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    const rapidjson::Document json = Parse(ours.out);
+    const rapidjson::Document dump = Parse(theirs.out);
+
+    const rapidjson::Value& tags = json["tags"];
+    const rapidjson::Value& reference = dump["tags"];
+    ASSERT_EQ(tags.Size(), reference.Size());
+    ASSERT_GT(tags.Size(), 100u);
+    std::uint64_t video = 0;
+    std::uint64_t audio = 0;
+    for (rapidjson::SizeType r = 0; r < tags.Size(); ++r) {
+        SCOPED_TRACE(r);
+        const std::string type = reference[r]["type"].GetString();
+        const int tagType = type == "video" ? 9 : type == "audio" ? 8 : 18;
+        EXPECT_EQ(tags[r]["tagType"].GetInt(), tagType);
+        EXPECT_EQ(tags[r]["begin"].GetInt64(), reference[r]["offset"].GetInt64());
+        EXPECT_EQ(tags[r]["dataSize"].GetInt64(), reference[r]["dataSize"].GetInt64());
+        EXPECT_EQ(tags[r]["timestamp"].GetInt64(), reference[r]["timestamp"].GetInt64());
+        video += tagType == 9;
+        audio += tagType == 8;
+    }
+    EXPECT_EQ(tags[tags.Size() - 1]["end"].GetInt64() + 1,
+              static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    EXPECT_EQ(std::string(json["statistics"]["视频tags"].GetString()), std::to_string(video));
+    EXPECT_EQ(std::string(json["statistics"]["音频tags"].GetString()), std::to_string(audio));
+    EXPECT_STREQ(json["metadata"]["videocodecid"].GetString(), "AVC");
+    EXPECT_STREQ(json["metadata"]["audiocodecid"].GetString(), "AAC");
+    EXPECT_STREQ(json["metadata"]["width"].GetString(), "176");
+    // One interval fewer than the frames; the sequence headers are not among them.
+    EXPECT_EQ(json["videoIntervals"].Size(), video - 2);
+    EXPECT_EQ(json["audioIntervals"].Size(), audio - 2);
+}
+
+TEST_F(FfmpegFileTest, SideFilesAreWrittenBesideTheInput) {
+    const RunResult result = cli.run({"--video-out", "--audio-out", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::filesystem::path video = cli.folder() / "made.264";
+    const std::filesystem::path audio = cli.folder() / "made.pcm";
+    ASSERT_TRUE(std::filesystem::exists(video));
+    ASSERT_TRUE(std::filesystem::exists(audio));
+    EXPECT_GT(std::filesystem::file_size(audio), 0u);
+    std::ifstream in(video, std::ios::binary);
+    char start[4] = {};
+    in.read(start, 4);
+    EXPECT_EQ(std::string(start, 4), std::string("\0\0\0\1", 4));
+
+    // Without the two options nothing is written beside the input.
+    std::filesystem::remove(video);
+    std::filesystem::remove(audio);
+    EXPECT_EQ(cli.run({path}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(video));
+    EXPECT_FALSE(std::filesystem::exists(audio));
+}
+
+}  // namespace
+}  // namespace clitest

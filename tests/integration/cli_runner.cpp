@@ -1,0 +1,153 @@
+#include "cli_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace clitest {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tagora-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path TempFolder::write(const std::string& name,
+                                        const flvtest::Bytes& contents) const {
+    return write(name, std::string(contents.begin(), contents.end()));
+}
+
+std::filesystem::path TempFolder::write(const std::string& name,
+                                        const std::string& contents) const {
+    const std::filesystem::path file = m_path / name;
+    std::ofstream(file, std::ios::binary).write(contents.data(), contents.size());
+    return file;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workFolder,
+                     const std::vector<std::string>& environment) {
+    const std::string outPath = (workFolder / "child.out").string();
+    const std::string errPath = (workFolder / "child.err").string();
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envp = environment;
+    std::vector<char*> argvPointers = Pointers(argv);
+    std::vector<char*> envpPointers = Pointers(envp);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+    pid_t child = -1;
+    const int spawned = program.find('/') == std::string::npos
+                            ? posix_spawnp(&child, program.c_str(), &actions, nullptr,
+                                           argvPointers.data(), envpPointers.data())
+                            : posix_spawn(&child, program.c_str(), &actions, nullptr,
+                                          argvPointers.data(), envpPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+
+    RunResult result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return result;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    }
+    result.out = ReadAll(outPath);
+    result.err = ReadAll(errPath);
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+CliInstall::CliInstall() {
+    std::filesystem::create_directory(programFolder());
+    m_program = programFolder() / "vexlor-cli";
+    std::filesystem::copy_file(VEXLOR_CLI_PATH, m_program);
+}
+
+void CliInstall::writeConfigureIni(const std::string& contents) const {
+    std::ofstream(programFolder() / "configure.ini", std::ios::binary) << contents;
+}
+
+RunResult CliInstall::run(const std::vector<std::string>& args,
+                          const std::vector<std::string>& extraEnvironment) const {
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C",
+                                         "HOME=" + folder().string()};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return RunProgram(m_program.string(), args, folder(), environment);
+}
+
+bool HaveProgram(const std::string& program) {
+    for (const char* folder : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+        if (access((std::string(folder) + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string TagHex(const flvtest::Bytes& file, std::size_t begin, std::size_t end) {
+    std::string text;
+    for (std::size_t k = begin; k <= end; ++k) {
+        char group[4];
+        std::snprintf(group, sizeof group, "%02X", file[k]);
+        if (k > begin) text += (k - begin) % 16 == 0 ? '\n' : ' ';
+        text += group;
+    }
+    return text;
+}
+
+std::string HexLines(const flvtest::Bytes& file, std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        char group[4];
+        std::snprintf(group, sizeof group, "%02X", file[k]);
+        text += group;
+        text += (k % 16 == 15 || k + 1 == count) ? '\n' : ' ';
+    }
+    return text;
+}
+
+}  // namespace clitest

@@ -1,0 +1,48 @@
+// The data folder's fallback and the UTF-8 helpers of the reports.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/data_folder.h"
+#include "cli/utf8_text.h"
+
+namespace {
+
+TEST(DataFolder, ProgramFolderWhenItCanBeWritten) {
+    const std::string folder = testing::TempDir();
+    EXPECT_EQ(app::dataFolderFor(folder, "/xdg", "/home/u"), folder + "/Kestova/");
+}
+
+TEST(DataFolder, PerUserFolderWhenTheProgramFolderCannotBeWritten) {
+    // A folder that does not exist cannot be written, not even by root.
+    const std::string missing = "/nonexistent-tagora/bin";
+    EXPECT_EQ(app::dataFolderFor(missing, "/xdg", "/home/u"), "/xdg/Tagora/Kestova/");
+    EXPECT_EQ(app::dataFolderFor(missing, nullptr, "/home/u"),
+              "/home/u/.local/share/Tagora/Kestova/");
+    // XDG_DATA_HOME counts only as an absolute path.
+    EXPECT_EQ(app::dataFolderFor(missing, "xdg", "/home/u"),
+              "/home/u/.local/share/Tagora/Kestova/");
+    EXPECT_EQ(app::dataFolderFor(missing, nullptr, nullptr), missing + "/Kestova/");
+}
+
+TEST(Utf8Text, WidthCountsWideCharactersTwice) {
+    EXPECT_EQ(cli::DisplayWidth("Script Data"), 11u);
+    EXPECT_EQ(cli::DisplayWidth("Script数据"), 10u);
+    EXPECT_EQ(cli::DisplayWidth("完成！"), 6u);
+    EXPECT_EQ(cli::DisplayWidth("a\xFF"), 2u);
+}
+
+TEST(Utf8Text, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_TRUE(cli::IsValidUtf8("视频tags"));
+    EXPECT_EQ(cli::ToValidUtf8("视频"), "视频");
+    for (const std::string bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_FALSE(cli::IsValidUtf8(bad)) << bad;
+    }
+    EXPECT_EQ(cli::ToValidUtf8("a\xFF"
+                               "b\xE4\xB8"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
