@@ -18,13 +18,13 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-Bytes FileHeader(const FileHeaderSpec& spec) {
-    Bytes out(spec.signature.begin(), spec.signature.end());
+Bytes FileHeader(const FileHeaderFields& fields) {
+    Bytes out(fields.signature.begin(), fields.signature.end());
     out.resize(3, 0);
-    out.push_back(spec.version);
-    out.push_back(spec.flags);
-    PutBE(out, spec.dataOffset, 4);
-    PutBE(out, spec.previousTagSize0, 4);
+    out.push_back(fields.version);
+    out.push_back(fields.flags);
+    PutBE(out, fields.dataOffset, 4);
+    PutBE(out, fields.previousTagSize0, 4);
     return out;
 }
 

@@ -16,7 +16,7 @@ void PutBE(Bytes& out, std::uint64_t value, int width);
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Text(const std::string& text);
 
-struct FileHeaderSpec {
+struct FileHeaderFields {
     std::string signature = "FLV";
     std::uint8_t version = 1;
     std::uint8_t flags = 0x05;
@@ -24,7 +24,7 @@ struct FileHeaderSpec {
     std::uint32_t previousTagSize0 = 0;
 };
 // The 9-byte header and PreviousTagSize0.
-Bytes FileHeader(const FileHeaderSpec& spec = {});
+Bytes FileHeader(const FileHeaderFields& fields = {});
 
 // One tag: 11-byte header, data, PreviousTagSize (11 + data size). `typeByte` goes into the
 // header as it is (filter bits included); `dataSize` overrides the field when not negative.

@@ -18,7 +18,7 @@ namespace {
 using flvtest::Bytes;
 using flvtest::Concat;
 using flvtest::FileHeader;
-using flvtest::FileHeaderSpec;
+using flvtest::FileHeaderFields;
 
 struct StatusCase {
     const char* name;
@@ -35,16 +35,16 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
 }
 
 Bytes BadSignature() {
-    FileHeaderSpec spec;
-    spec.signature = "FLX";
-    spec.version = 2;
-    return Concat({FileHeader(spec), flvtest::Tag(9, {0x22, 0, 1}, 0)});
+    FileHeaderFields fields;
+    fields.signature = "FLX";
+    fields.version = 2;
+    return Concat({FileHeader(fields), flvtest::Tag(9, {0x22, 0, 1}, 0)});
 }
 
 Bytes WrongHeaderLength() {
-    FileHeaderSpec spec;
-    spec.dataOffset = 10;
-    return FileHeader(spec);
+    FileHeaderFields fields;
+    fields.dataOffset = 10;
+    return FileHeader(fields);
 }
 
 // The last tag ends 10 bytes early.

@@ -61,10 +61,10 @@ TEST(CliHex, NothingLoadedWhenNoSegmentWasRecorded) {
 // 9 and finds two tags there, but the header's segment 0 was never recorded.
 TEST(CliHex, RowsOfAFileWhoseHeaderFailedShowTheirOwnTags) {
     CliInstall cli;
-    flvtest::FileHeaderSpec spec;
-    spec.signature = "FLX";
-    spec.version = 2;
-    Bytes file = flvtest::FileHeader(spec);
+    flvtest::FileHeaderFields fields;
+    fields.signature = "FLX";
+    fields.version = 2;
+    Bytes file = flvtest::FileHeader(fields);
     file.resize(9);
     file = flvtest::Concat(
         {file, flvtest::Tag(9, {0x22, 0, 1}, 0), flvtest::Tag(8, {0x2E, 0xFF, 0xFB, 0x90}, 26)});
