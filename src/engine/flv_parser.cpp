@@ -164,6 +164,11 @@ bool FlvParser::ParseFLVTag() {
             return false;
     }
     if (!parsed) return false;
+    if (m_state.segments.empty()) {
+        // The header step failed, so segment 0 was never recorded: the bytes it consumed before
+        // this first tag stand in for it, and list row r still shows segment r + 1.
+        m_state.segments.push_back({0, beginPos - 1});
+    }
     m_state.segments.push_back({beginPos, m_state.input.position() - 1});
     return true;
 }

@@ -100,9 +100,7 @@ void AnalysisSession::WaitForLoader() {
 std::uint64_t AnalysisSession::SegmentIndexOfRow(std::int32_t row) const {
     // A negative row is no row of the list: it is looked up like one beyond the last segment.
     if (row < 0) return ~std::uint64_t{0};
-    // Without the header's segment the tags' segments start at index 0; counting from 1 would
-    // show every row the bytes of the tag after it.
-    return static_cast<std::uint64_t>(row) + (m_parser.headerFailed() ? 0 : 1);
+    return static_cast<std::uint64_t>(row) + 1;
 }
 
 bool AnalysisSession::RowSegment(std::int32_t row, std::uint64_t& begin, std::uint64_t& end) {

@@ -88,7 +88,7 @@ public:
     void WaitForLoader();
 
     // The index of the segment that list row `row` shows: row + 1, segment 0 being the file
-    // header; when the header step failed no segment 0 was recorded, and it is `row`.
+    // header (or, when the header step failed, the bytes it consumed).
     std::uint64_t SegmentIndexOfRow(std::int32_t row) const;
 
     // The segment that a click on list row `row` inspects; beyond the last segment begin and

@@ -109,6 +109,23 @@ TEST_F(TagWalkerTest, NoSegmentLeavesNothingToLoad) {
     EXPECT_EQ(end, -1);
 }
 
+TEST_F(TagWalkerTest, TagsAfterAFailedHeaderKeepRowsAndSegmentsInStep) {
+    // The length test fails, so the walk reads from offset 9, where this file has no
+    // PreviousTagSize0 but tags. The 9 header bytes stand in for segment 0: row r is still
+    // segment r + 1.
+    Bytes header = FileHeader({.dataOffset = 10});
+    header.resize(9);
+    const Bytes script = ScriptTag(amf::OnMetaData({{"width", amf::Number(8)}}));
+    Analysis a = Analyse(parser, dir.file("x.flv"), Concat({header, script, kMp3}));
+    ASSERT_EQ(a.listener.tags.size(), 2u);
+    const auto scriptEnd = static_cast<std::int64_t>(9 + script.size() - 1);
+    EXPECT_EQ(Segments(parser),
+              (std::vector<FlvSegPos>{
+                  {0, 8}, {9, scriptEnd}, {scriptEnd + 1, scriptEnd + std::int64_t(kMp3.size())}}));
+    EXPECT_EQ(a.listener.messages,
+              (std::vector<std::string>{"Failed to parse flv header!", "Finish!"}));
+}
+
 TEST_F(TagWalkerTest, StrayBytesAfterTheLastTagEndTheWalkQuietly) {
     Analysis a = Analyse(parser, dir.file("s.flv"), Concat({FileHeader(), kMp3, Bytes(5, 0x08)}));
     EXPECT_EQ(a.listener.tags.size(), 1u);
