@@ -1,0 +1,200 @@
+// One file image through the whole analysis, as Start and the hex panel run it: the engine with
+// both side files, the texts and colours of every row, the grid's items, the interval series,
+// the hex text of every segment and Show all. Besides the sanitizers, it checks what must hold
+// for any input: rows and segments correspond, segments lie in the file one after the other,
+// and every hex text shows exactly the file's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/flv_parser.h"
+#include "engine/resource_strings.h"
+#include "framework/logger/log_manager.h"
+#include "fuzz_support.h"
+#include "presentation/analysis_session.h"
+#include "presentation/grid_items.h"
+#include "presentation/hex_loader.h"
+#include "presentation/hex_store.h"
+#include "presentation/tag_rows.h"
+
+namespace {
+
+constexpr std::size_t kTagOverhead = 11 + 4;  // tag header and PreviousTagSize
+
+// Takes every record at every level, so that the engine's log lines are formatted too.
+class DiscardStream final : public framework::logger::IWriteStream {
+public:
+    void write(const char* text) override { FUZZ_CHECK(text != nullptr); }
+};
+
+class Listener final : public presentation::SessionListener {
+public:
+    void OnMessage(std::string_view text) override { messages.emplace_back(text); }
+    void OnLoaderMessage(std::string_view text) override { messages.emplace_back(text); }
+
+    std::vector<std::string> messages;
+};
+
+void PutGroup(std::string& out, std::uint8_t byte) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    out.append(digits, 2);
+}
+
+// The inspection text of bytes [begin, end]: the digits two by two, a blank after each pair,
+// every 32nd digit ending its line, the last character removed.
+std::string ExpectedTagText(std::span<const std::uint8_t> file, std::uint64_t begin,
+                            std::uint64_t end) {
+    std::string digits;
+    for (std::uint64_t k = begin; k <= end; ++k) PutGroup(digits, file[k]);
+    std::string out;
+    int i = 0;
+    for (char c : digits) {
+        out.push_back(c);
+        if (++i % 2 == 0) out.push_back(' ');
+        if (i == 32) {
+            out.back() = '\n';
+            i = 0;
+        }
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// Show all's text of the first `count` bytes: each read of up to 16 bytes is one line.
+std::string ExpectedLines(std::span<const std::uint8_t> file, std::uint64_t count) {
+    std::string out;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        PutGroup(out, file[k]);
+        out.push_back(k % 16 == 15 || k + 1 == count ? '\n' : ' ');
+    }
+    return out;
+}
+
+void CheckRows(presentation::AnalysisSession& session) {
+    const presentation::TagRows& rows = session.rows();
+    const engine::FlvParser& parser = session.parser();
+    const std::size_t segments = parser.segments().size();
+    const std::size_t tagSegments = segments == 0 ? 0 : segments - 1;
+    const auto rowCount = static_cast<std::size_t>(rows.rowCount());
+    // Below the list's own limit every parsed tag has its row.
+    if (rows.rowCount() <= presentation::TagRows::kRowLimit) FUZZ_CHECK(rowCount == tagSegments);
+    FUZZ_CHECK(rowCount <= tagSegments);
+
+    for (std::int32_t row = 0; row < rows.rowCount(); ++row) {
+        // A row inspects its own tag: the header, the data and the PreviousTagSize.
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        FUZZ_CHECK(session.RowSegment(row, begin, end));
+        FUZZ_CHECK(end - begin + 1 == rows.record(row).dataSize + kTagOverhead);
+        for (int column = 0; column < presentation::kColumnCount; ++column) {
+            (void)rows.text(row, column);
+        }
+        (void)rows.colours(row);
+    }
+    // No row before the first, nor after the last tag: "Warning:tag idx exceeds." and 0, 0.
+    for (const std::int32_t row : {-1, rows.rowCount()}) {
+        if (row >= 0 && rowCount < tagSegments) continue;
+        std::uint64_t begin = 1;
+        std::uint64_t end = 1;
+        FUZZ_CHECK(!session.RowSegment(row, begin, end) && begin == 0 && end == 0);
+    }
+}
+
+void CheckSegments(const engine::FlvParser& parser, std::size_t fileSize) {
+    const engine::SegmentList& segments = parser.segments();
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const engine::FlvSegPos& segment = segments[k];
+        FUZZ_CHECK(segment.beginPos >= 0 && segment.beginPos <= segment.endPos);
+        FUZZ_CHECK(segment.endPos < static_cast<std::int64_t>(fileSize));
+        if (k > 0) FUZZ_CHECK(segment.beginPos == segments[k - 1].endPos + 1);
+    }
+}
+
+void CheckHex(const presentation::AnalysisSession& session, std::span<const std::uint8_t> file) {
+    const presentation::HexStore& store = session.hexStore();
+    const std::optional<std::uint64_t> lastByte = session.lastByte();
+    const std::uint64_t loadEnd =
+        lastByte ? std::min<std::uint64_t>(file.size(), (*lastByte | 15) + 1) : 0;
+    FUZZ_CHECK(store.bytesLoaded() == loadEnd);
+
+    for (const engine::FlvSegPos& segment : session.parser().segments()) {
+        const auto begin = static_cast<std::uint64_t>(segment.beginPos);
+        const auto end = static_cast<std::uint64_t>(segment.endPos);
+        const std::optional<std::string> shown = store.ShowTagHex(begin, end);
+        FUZZ_CHECK(shown.has_value());
+        FUZZ_CHECK(*shown == ExpectedTagText(file, begin, end));
+        FUZZ_CHECK(store.FormatTagHex(begin, end) == *shown);
+    }
+    // The byte at bytesLoaded is not loaded yet: an inspection ending there is refused.
+    FUZZ_CHECK(!store.ShowTagHex(0, store.bytesLoaded()).has_value());
+
+    const std::string all = store.showAllText();
+    FUZZ_CHECK(all == ExpectedLines(file, store.bytesLoaded()));
+    std::string pieces;
+    FUZZ_CHECK(store.writeShowAllText([&](std::string_view piece) { pieces.append(piece); }));
+    FUZZ_CHECK(pieces == all);
+    FUZZ_CHECK(store.hexLines(0, store.lineCount()) == all);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    auto entry = std::make_unique<framework::logger::LogStreamEntry>();
+    entry->level = 6;
+    entry->stream = std::make_unique<DiscardStream>();
+    framework::logger::LogManager::instance().addStream(std::move(entry));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    const std::string path = fuzz::ScratchFolder() + "/input.flv";
+    fuzz::WriteFile(path, data, size);
+    // The last byte picks the language, so both string tables are looked up.
+    engine::SetUiLanguage(size > 0 && (data[size - 1] & 1) != 0 ? engine::UiLanguage::Chinese
+                                                                : engine::UiLanguage::English);
+
+    Listener listener;
+    presentation::AnalysisSession session(listener);
+    presentation::StartOptions options;
+    options.pathText = path;
+    options.outputVideo = true;
+    options.outputAudio = true;
+    options.limitItems = true;
+    options.hexLoading = presentation::HexLoading::Deferred;
+    if (session.Start(options) == presentation::StartOutcome::EmptyFile) {
+        FUZZ_CHECK(size == 0);
+        FUZZ_CHECK(listener.messages ==
+                   std::vector<std::string>{std::string(presentation::kFileSizeZeroMessage)});
+        return 0;
+    }
+    FUZZ_CHECK(!listener.messages.empty());
+    FUZZ_CHECK(listener.messages.back() == engine::ResourceString(engine::ids::kFinish));
+    FUZZ_CHECK(session.metaDataItems().size() == 10);
+    FUZZ_CHECK(session.statisticsItems().size() == 2);
+
+    const engine::FlvParser& parser = session.parser();
+    CheckSegments(parser, size);
+    CheckRows(session);
+    for (int column = 0; column < presentation::kColumnCount; ++column) {
+        (void)presentation::ColumnHeader(column);
+    }
+    std::vector<std::int32_t> intervals;
+    parser.GetVideoIntervals(intervals);
+    parser.GetAudioIntervals(intervals);
+
+    const std::optional<presentation::HexLoadResult> loaded = session.LoadHex();
+    FUZZ_CHECK(loaded == (session.lastByte() ? presentation::HexLoadResult::Loaded
+                                             : presentation::HexLoadResult::NothingToLoad));
+    CheckHex(session, file);
+    return 0;
+}
