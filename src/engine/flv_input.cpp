@@ -23,7 +23,8 @@ bool FlvInput::open(const std::string& path) {
     m_fd = fd;
     m_device = st.st_dev;
     m_inode = st.st_ino;
-    m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity);
+    m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRefill);
+    m_capacity = kRefill;
     m_head = m_tail = 0;
     m_bufferOffset = 0;
     m_atEnd = false;
@@ -34,7 +35,16 @@ void FlvInput::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_buffer.reset();
+    m_capacity = 0;
     m_head = m_tail = 0;
+}
+
+void FlvInput::reserve(std::size_t size) {
+    if (size <= m_capacity) return;
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::memcpy(grown.get(), m_buffer.get(), m_tail);
+    m_buffer = std::move(grown);
+    m_capacity = size;
 }
 
 bool FlvInput::isSameFile(const std::string& path) const {
@@ -79,6 +89,7 @@ const std::uint8_t* FlvInput::refillAndRead(std::size_t count, std::size_t& got)
             m_tail = rest;
         }
         std::size_t limit = std::min(kCapacity, std::max(count, kRefill));
+        reserve(limit);
         while (m_tail < count) {
             if (fill(limit) == 0) {
                 got = m_tail;

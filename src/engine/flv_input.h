@@ -3,9 +3,10 @@
 // current offset, never a seek. A read that comes up short consumes what was there and puts
 // the input at its end; every later read fails too.
 //
-// The buffer is sized for the largest tag data (DataSize is a 24-bit field) plus one refill,
-// but only the bytes actually read into it become resident, so a tag that claims 16 MB in a
-// file that ends early costs only the bytes that exist.
+// The buffer starts at one refill and grows to the largest read asked of it (at most the
+// largest tag data, DataSize being a 24-bit field, plus one refill); only the bytes actually
+// read into it become resident, so a tag that claims 16 MB in a file that ends early costs only
+// the bytes that exist.
 
 #include <sys/types.h>
 
@@ -73,6 +74,9 @@ private:
     static constexpr std::size_t kRefill = 128 * 1024;
     static constexpr std::size_t kCapacity = kMaxRead + kRefill;
 
+    // Grows the buffer to hold `size` bytes, keeping its first m_tail bytes.
+    void reserve(std::size_t size);
+
     // One read into the buffer at m_tail, up to `limit`; returns the bytes read, 0 at the end
     // of the input or on an error.
     std::size_t fill(std::size_t limit);
@@ -82,6 +86,7 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_head = 0;
     std::size_t m_tail = 0;
     std::int64_t m_bufferOffset = 0;  // file offset of m_buffer[0]
