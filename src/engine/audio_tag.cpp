@@ -11,41 +11,24 @@ constexpr std::uint8_t kAacSequenceHeader = 0;
 
 bool FlvParser::ParseAudioTag(const std::uint8_t* header) {
     ParseScope scope;
-    auto* log = FlvParseLog();
     const TagHeader tag = DecodeTagHeader(header);
-    FlvInput& input = m_state.input;
     std::uint32_t remaining = tag.dataSize;
 
     // The flags byte (and for AAC the packet type) belong to the tag data; a DataSize that
     // cannot hold them would make the parser read into the PreviousTagSize.
-    if (remaining < 1) {
-        framework::logger::writeLog(
-            log, 0, "[ParseAudioTag] DataSize too small for the audio header: ", tag.dataSize);
-        return false;
-    }
-    const std::uint8_t* flagsByte = input.read(1);
-    if (flagsByte == nullptr) {
-        framework::logger::writeLog(log, 0, "[ParseAudioTag] read audio header failed");
-        return false;
-    }
+    constexpr const char* kTooSmall = "[ParseAudioTag] DataSize too small for the audio header: ";
+    const std::uint8_t* flagsByte = ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
+                                                 "[ParseAudioTag] read audio header failed");
+    if (flagsByte == nullptr) return false;
     const std::uint8_t flags = *flagsByte;
-    remaining -= 1;
 
     const bool aac = (flags >> 4) == kSoundFormatAac;
     std::uint8_t aacPacketType = 0;
     if (aac) {
-        if (remaining < 1) {
-            framework::logger::writeLog(
-                log, 0, "[ParseAudioTag] DataSize too small for the audio header: ", tag.dataSize);
-            return false;
-        }
-        const std::uint8_t* packetType = input.read(1);
-        if (packetType == nullptr) {
-            framework::logger::writeLog(log, 0, "[ParseAudioTag] read AACPacketType failed");
-            return false;
-        }
+        const std::uint8_t* packetType = ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
+                                                      "[ParseAudioTag] read AACPacketType failed");
+        if (packetType == nullptr) return false;
         aacPacketType = *packetType;
-        remaining -= 1;
     }
 
     // Only raw AAC frames go to the side file; the data of every other tag is passed over

@@ -173,6 +173,25 @@ bool FlvParser::ParseFLVTag() {
     return true;
 }
 
+// `count` bytes of a tag's own header fields (flags, packet type, ...) taken from its data,
+// valid until the next read. Null, after logging, when DataSize cannot hold them (`tooSmall`,
+// followed by the DataSize) or the file ends first (`readFailed`).
+const std::uint8_t* FlvParser::ReadTagField(std::uint32_t dataSize, std::uint32_t& remaining,
+                                            std::size_t count, const char* tooSmall,
+                                            const char* readFailed) {
+    if (remaining < count) {
+        framework::logger::writeLog(FlvParseLog(), 0, tooSmall, dataSize);
+        return nullptr;
+    }
+    const std::uint8_t* bytes = m_state.input.read(count);
+    if (bytes == nullptr) {
+        framework::logger::writeLog(FlvParseLog(), 0, readFailed);
+        return nullptr;
+    }
+    remaining -= static_cast<std::uint32_t>(count);
+    return bytes;
+}
+
 // The rest of an audio or video tag: its remaining data and the PreviousTagSize. Data that is
 // kept (for a side file or a sequence header) comes back in `data`, valid until the next read;
 // data nobody uses is passed over without being copied.

@@ -76,6 +76,9 @@ private:
     bool ParseAudioTag(const std::uint8_t* header);
     bool ParseVideoTag(const std::uint8_t* header);
     bool ParseScriptTag(const std::uint8_t* header);
+    const std::uint8_t* ReadTagField(std::uint32_t dataSize, std::uint32_t& remaining,
+                                     std::size_t count, const char* tooSmall,
+                                     const char* readFailed);
     bool ReadTagRest(std::uint32_t length, bool keep, const char* dataFailed,
                      const char* previousTagSizeFailed, const std::uint8_t*& data);
     void WriteAudioData(const std::uint8_t* data, std::size_t length, std::uint8_t aacPacketType);

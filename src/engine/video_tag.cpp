@@ -23,53 +23,30 @@ bool HasHighProfileExtension(std::uint8_t profile) {
 
 bool FlvParser::ParseVideoTag(const std::uint8_t* header) {
     ParseScope scope;
-    auto* log = FlvParseLog();
     const TagHeader tag = DecodeTagHeader(header);
-    FlvInput& input = m_state.input;
     std::uint32_t remaining = tag.dataSize;
 
     // The flags byte and the codec's header bytes belong to the tag data; a DataSize that
     // cannot hold them would make the parser read into the PreviousTagSize.
-    if (remaining < 1) {
-        framework::logger::writeLog(
-            log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
-        return false;
-    }
-    const std::uint8_t* flagsByte = input.read(1);
-    if (flagsByte == nullptr) {
-        framework::logger::writeLog(log, 0, "[ParseVideoTag] read video header failed");
-        return false;
-    }
+    constexpr const char* kTooSmall = "[ParseVideoTag] DataSize too small for the video header: ";
+    const std::uint8_t* flagsByte = ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
+                                                 "[ParseVideoTag] read video header failed");
+    if (flagsByte == nullptr) return false;
     const std::uint8_t flags = *flagsByte;
-    remaining -= 1;
     const int codecId = flags & 0x0F;
 
     std::uint8_t avcPacketType = 0;
     if (codecId == kCodecAvc) {
-        if (remaining < 4) {
-            framework::logger::writeLog(
-                log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
-            return false;
-        }
         // AVCPacketType, then a CompositionTime the analysis does not use.
-        const std::uint8_t* avcHeader = input.read(4);
-        if (avcHeader == nullptr) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read AVCPacketHeader failed");
-            return false;
-        }
+        const std::uint8_t* avcHeader = ReadTagField(tag.dataSize, remaining, 4, kTooSmall,
+                                                     "[ParseVideoTag] read AVCPacketHeader failed");
+        if (avcHeader == nullptr) return false;
         avcPacketType = avcHeader[0];
-        remaining -= 4;
     } else if (codecId == kCodecVp6 || codecId == kCodecVp6Alpha) {
-        if (remaining < 1) {
-            framework::logger::writeLog(
-                log, 0, "[ParseVideoTag] DataSize too small for the video header: ", tag.dataSize);
+        if (ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
+                         "[ParseVideoTag] read VP6 byte failed") == nullptr) {
             return false;
         }
-        if (input.read(1) == nullptr) {
-            framework::logger::writeLog(log, 0, "[ParseVideoTag] read VP6 byte failed");
-            return false;
-        }
-        remaining -= 1;
     }
     m_state.lastVideoCodecId = codecId;
 
