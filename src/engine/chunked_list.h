@@ -6,42 +6,48 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+// A read-only forward iterator over any sequence that answers operator[] and size().
+template <class Sequence>
+class IndexIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using reference = decltype(std::declval<const Sequence&>()[std::size_t{}]);
+    using value_type = std::remove_cvref_t<reference>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+
+    IndexIterator() = default;
+    IndexIterator(const Sequence* sequence, std::size_t index)
+        : m_sequence(sequence), m_index(index) {}
+    reference operator*() const { return (*m_sequence)[m_index]; }
+    IndexIterator& operator++() {
+        ++m_index;
+        return *this;
+    }
+    IndexIterator operator++(int) {
+        IndexIterator old = *this;
+        ++m_index;
+        return old;
+    }
+    bool operator==(const IndexIterator& other) const { return m_index == other.m_index; }
+
+private:
+    const Sequence* m_sequence = nullptr;
+    std::size_t m_index = 0;
+};
 
 template <class T, std::size_t BlockShift = 12>
 class ChunkedList {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << BlockShift;
 
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        const_iterator() = default;
-        const_iterator(const ChunkedList* list, std::size_t index) : m_list(list), m_index(index) {}
-        reference operator*() const { return (*m_list)[m_index]; }
-        pointer operator->() const { return &(*m_list)[m_index]; }
-        const_iterator& operator++() {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++m_index;
-            return old;
-        }
-        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
-
-    private:
-        const ChunkedList* m_list = nullptr;
-        std::size_t m_index = 0;
-    };
+    using const_iterator = IndexIterator<ChunkedList>;
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

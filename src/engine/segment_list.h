@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "engine/chunked_list.h"
 #include "engine/flv_seg_pos.h"
@@ -14,32 +13,7 @@ namespace engine {
 
 class SegmentList {
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = FlvSegPos;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = FlvSegPos;
-
-        const_iterator() = default;
-        const_iterator(const SegmentList* list, std::size_t index) : m_list(list), m_index(index) {}
-        FlvSegPos operator*() const { return (*m_list)[m_index]; }
-        const_iterator& operator++() {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++m_index;
-            return old;
-        }
-        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
-
-    private:
-        const SegmentList* m_list = nullptr;
-        std::size_t m_index = 0;
-    };
+    using const_iterator = IndexIterator<SegmentList>;
 
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
