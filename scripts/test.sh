@@ -14,26 +14,12 @@ scripts/install-deps.sh test
 stages=${TEST_STAGES:-release asan tsan fuzz}
 jobs=$(nproc)
 
-stage() { [[ " $stages " == *" $1 "* ]] && echo "== $1" >&2; }
-
-if stage release; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release
-  ctest --preset release -j"$jobs"
-fi
-if stage asan; then
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan
-  ctest --preset asan -j"$jobs"
-fi
-if stage tsan; then
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan
-  ctest --preset tsan -j"$jobs"
-fi
-if stage fuzz; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz
-  ctest --preset fuzz
-  fuzz/run.sh "${FUZZ_SECONDS:-20}"
-fi
+# Each stage configures, builds and tests its preset; the fuzz stage then fuzzes a while.
+for preset in release asan tsan fuzz; do
+  [[ " $stages " == *" $preset "* ]] || continue
+  echo "== $preset" >&2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j"$jobs"
+  if [[ $preset == fuzz ]]; then fuzz/run.sh "${FUZZ_SECONDS:-20}"; fi
+done
