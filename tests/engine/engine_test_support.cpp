@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,8 +17,16 @@ const std::string& LogFilePath() {
     static const std::string path = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "engine-log-XXXXXX").string();
-        char* dir = mkdtemp(pattern.data());
-        std::string file = std::string(dir != nullptr ? dir : "/tmp") + "/engine_tests.log";
+        static std::string dir = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        // Each test runs in a process of its own; its log folder goes when the process ends
+        // (the manager keeps the file open, which Linux allows).
+        if (!dir.empty()) {
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(dir, ignored);
+            });
+        }
+        std::string file = (dir.empty() ? std::string("/tmp") : dir) + "/engine_tests.log";
         // The store stays alive for the whole run: the manager keeps its "Logger" module.
         auto* store = new framework::configure::ConfigStore(file + ".ini-absent");
         store->addDefault("Logger.numLogStream=1");

@@ -409,31 +409,31 @@ TEST(HexStore, ConcurrentReadersSeeOnlyLoadedBytes) {
 #ifndef TAGORA_UNDER_SANITIZER
 // Runs in a child process: caps the address space a little above what is in use, loads a file
 // larger than the cap and checks that the store's bytes and its count still agree.
-[[noreturn]] void LoadBeyondTheMemoryLimit(const std::string& path, std::uint64_t fileSize) {
+int LoadBeyondTheMemoryLimit(const std::string& path, std::uint64_t fileSize) {
     HexStore store;
     std::uint64_t pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
         std::fclose(statm);
     }
-    if (pages == 0) std::_Exit(10);
+    if (pages == 0) return 10;
     const rlim_t cap = pages * sysconf(_SC_PAGESIZE) + (rlim_t{32} << 20);
     const rlimit limit{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(11);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 11;
 
     const HexLoadResult result = LoadHexDump(store, path, fileSize - 1, {}, nullptr);
-    if (result != HexLoadResult::OutOfMemory) std::_Exit(12);
+    if (result != HexLoadResult::OutOfMemory) return 12;
     const std::uint64_t loaded = store.bytesLoaded();
-    if (loaded < 16 || loaded >= fileSize || loaded % 16 != 0) std::_Exit(13);
+    if (loaded < 16 || loaded >= fileSize || loaded % 16 != 0) return 13;
     const std::vector<std::uint8_t> tail = store.bytes(loaded - 16, 100);
-    if (tail.size() != 16) std::_Exit(14);
+    if (tail.size() != 16) return 14;
     for (std::uint64_t k = 0; k < 16; ++k) {
-        if (tail[k] != CountingByte(loaded - 16 + k)) std::_Exit(15);
+        if (tail[k] != CountingByte(loaded - 16 + k)) return 15;
     }
     if (store.ShowTagHex(loaded - 16, loaded) || !store.ShowTagHex(loaded - 16, loaded - 1)) {
-        std::_Exit(16);
+        return 16;
     }
-    std::_Exit(0);
+    return 0;
 }
 #endif
 
@@ -455,8 +455,16 @@ TEST(HexLoaderDeathTest, RunningOutOfMemoryKeepsBytesAndCountInStep) {
         }
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LoadBeyondTheMemoryLimit(path.string(), kFileSize), ::testing::ExitedWithCode(0),
-                "");
+    // The child exits without running destructors; it removes the folder it made itself (the
+    // threadsafe style runs the test body again in the child, file and all).
+    EXPECT_EXIT(
+        {
+            const int code = LoadBeyondTheMemoryLimit(path.string(), kFileSize);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.path(), ignored);
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 #endif
 }
 
