@@ -8,7 +8,7 @@ run_pkgs=(
   cmake ninja-build g++ pkg-config
   libboost-system-dev libboost-filesystem-dev libboost-thread-dev libboost-date-time-dev
   librtmp-dev rtmpdump rapidjson-dev
-  qt6-base-dev qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools linguist-qt6 libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools linguist-qt6 libgl-dev
 )
 test_pkgs=(
   libgtest-dev libgmock-dev
