@@ -1,0 +1,81 @@
+#pragma once
+// The controls of the main window, bound from whichever layout the running language loads. Both
+// layouts hold every control but the banner (Chinese only) and the language label and list
+// (English only), which stay null where the layout has none.
+
+class PathEdit;
+class PropertyGrid;
+class QAbstractScrollArea;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+struct MainControls {
+    QPushButton* exitButton = nullptr;  // 2
+    QLabel* pathLabel = nullptr;
+    QPushButton* startButton = nullptr;    // 1146
+    PathEdit* pathEdit = nullptr;          // 1147
+    PropertyGrid* propertyGrid = nullptr;  // 1154
+    QGroupBox* basicInfoGroup = nullptr;
+    QGroupBox* outputGroup = nullptr;
+    QCheckBox* videoOutCheck = nullptr;  // 1155
+    QCheckBox* audioOutCheck = nullptr;  // 1156
+    QTableView* tagList = nullptr;       // 1159
+    QGroupBox* tagListGroup = nullptr;
+    QCheckBox* limitCheck = nullptr;             // 1176
+    QPushButton* aboutButton = nullptr;          // 1190
+    QLabel* banner = nullptr;                    // 1000
+    QPushButton* rtmpStartButton = nullptr;      // 1005
+    QPushButton* rtmpStopButton = nullptr;       // 1006
+    QPushButton* hexToggleButton = nullptr;      // 1008
+    QFrame* separator = nullptr;                 // 1009
+    QPlainTextEdit* hexView = nullptr;           // 1014
+    QPushButton* videoAnalysisButton = nullptr;  // 1018
+    QPushButton* audioAnalysisButton = nullptr;  // 1019
+    QLabel* sizeLabel = nullptr;                 // 1021
+    QLabel* sizeCaption = nullptr;               // 1022
+    QPushButton* showAllButton = nullptr;        // 1023
+    QLabel* languageLabel = nullptr;
+    QComboBox* languageList = nullptr;         // 1002
+    QProgressBar* analysisProgress = nullptr;  // progress of a running analysis
+};
+
+// Copies the control pointers of a layout set up by uic.
+template <class Ui>
+MainControls BindControls(Ui& ui) {
+    MainControls c;
+    c.exitButton = ui.exitButton;
+    c.pathLabel = ui.pathLabel;
+    c.startButton = ui.startButton;
+    c.pathEdit = ui.pathEdit;
+    c.propertyGrid = ui.propertyGrid;
+    c.basicInfoGroup = ui.basicInfoGroup;
+    c.outputGroup = ui.outputGroup;
+    c.videoOutCheck = ui.videoOutCheck;
+    c.audioOutCheck = ui.audioOutCheck;
+    c.tagList = ui.tagList;
+    c.tagListGroup = ui.tagListGroup;
+    c.limitCheck = ui.limitCheck;
+    c.aboutButton = ui.aboutButton;
+    if constexpr (requires { ui.banner; }) c.banner = ui.banner;
+    c.rtmpStartButton = ui.rtmpStartButton;
+    c.rtmpStopButton = ui.rtmpStopButton;
+    c.hexToggleButton = ui.hexToggleButton;
+    c.separator = ui.separator;
+    c.hexView = ui.hexView;
+    c.videoAnalysisButton = ui.videoAnalysisButton;
+    c.audioAnalysisButton = ui.audioAnalysisButton;
+    c.sizeLabel = ui.sizeLabel;
+    c.sizeCaption = ui.sizeCaption;
+    c.showAllButton = ui.showAllButton;
+    if constexpr (requires { ui.languageLabel; }) c.languageLabel = ui.languageLabel;
+    if constexpr (requires { ui.languageList; }) c.languageList = ui.languageList;
+    c.analysisProgress = ui.analysisProgress;
+    return c;
+}

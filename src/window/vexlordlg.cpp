@@ -1,0 +1,335 @@
+#include "window/vexlordlg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/data_folder.h"
+#include "presentation/grid_items.h"
+#include "ui_vexlordlg_en.h"
+#include "ui_vexlordlg_zh.h"
+#include "window/path_edit.h"
+#include "window/tag_list_model.h"
+
+namespace {
+
+// The path box's browse filter: FLV files first, no default extension.
+constexpr char kBrowseFilter[] = "FLV Files (*.flv);;All Files (*)";
+// The two texts of the hex panel's toggle button, the same in both languages.
+constexpr char kHexViewShow[] = "Hex view>>";
+constexpr char kHexViewHide[] = "Hex view<<";
+
+// The widths of the tag list's columns, in pixels.
+constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
+
+// While an analysis runs, the window is repainted at most this often.
+constexpr int kProgressIntervalMs = 50;
+
+CVexlorDlg::MessageHook& MessageHookSlot() {
+    static CVexlorDlg::MessageHook hook;
+    return hook;
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// The pictures are compiled into a static library; the linker keeps them only when called for.
+// Outside any namespace, as the resource's initialiser is declared there.
+static void InitResources() {
+    Q_INIT_RESOURCE(vexlor);
+}
+
+void CVexlorDlg::setMessageHook(MessageHook hook) {
+    MessageHookSlot() = std::move(hook);
+}
+
+CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
+    : QDialog(parent),
+      m_dataFolder(
+          app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
+    InitResources();
+    m_icon = QIcon(QStringLiteral(":/vexlor.png"));
+}
+
+CVexlorDlg::~CVexlorDlg() {
+    // No thread may post to a window that is going: the loader is stopped and joined first.
+    m_session.StopLoader();
+    if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
+}
+
+int CVexlorDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CVexlorDlg::showMessage(const QString& text) {
+    if (const MessageHook& hook = MessageHookSlot()) {
+        hook(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CVexlorDlg::OnInitDialog() {
+    if (m_initialised) return;
+    m_initialised = true;
+
+    // 1. The layout of the running language, its controls and their stored settings.
+    SetUpLayout();
+    ConnectCommands();
+
+    // 2. The entry of string 101 in the window's menu.
+    const QString aboutText = FromUtf8(engine::ResourceString(engine::ids::kAboutMenu));
+    if (!aboutText.isEmpty()) {
+        m_aboutAction = new QAction(aboutText, this);
+        connect(m_aboutAction, &QAction::triggered, this, &CVexlorDlg::OnAbout);
+    }
+
+    // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
+    SetUpTagList();
+
+    // 5. No rows: the session has none before its first Start.
+    // 6.
+    m_controls.limitCheck->setChecked(true);
+    // 7.
+    m_controls.pathEdit->enableFileBrowse(QString::fromLatin1(kBrowseFilter));
+    // 8.
+    setWindowIcon(m_icon);
+    // 9.
+    TakeWindowRects();
+    // 10.
+    QPalette palette = m_controls.hexView->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    m_controls.hexView->setPalette(palette);
+}
+
+void CVexlorDlg::SetUpLayout() {
+    m_layoutLanguage = engine::CurrentUiLanguage();
+    if (m_layoutLanguage == engine::UiLanguage::Chinese) {
+        m_chineseLayout = std::make_unique<Ui::VexlorDlgChinese>();
+        m_chineseLayout->setupUi(this);
+        m_controls = BindControls(*m_chineseLayout);
+        setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    } else {
+        m_englishLayout = std::make_unique<Ui::VexlorDlgEnglish>();
+        m_englishLayout->setupUi(this);
+        m_controls = BindControls(*m_englishLayout);
+    }
+    // Group boxes only frame the controls inside them; kept below them so that clicks reach
+    // the controls.
+    for (QGroupBox* group :
+         {m_controls.basicInfoGroup, m_controls.outputGroup, m_controls.tagListGroup}) {
+        group->lower();
+    }
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void CVexlorDlg::ConnectCommands() {
+    const MainControls& c = m_controls;
+    connect(c.startButton, &QPushButton::clicked, this, &CVexlorDlg::OnStart);
+    connect(c.aboutButton, &QPushButton::clicked, this, &CVexlorDlg::OnAbout);
+    connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
+}
+
+void CVexlorDlg::SetUpTagList() {
+    QTableView* list = m_controls.tagList;
+    m_tagListModel = std::make_unique<TagListModel>(m_session.rows());
+    list->setModel(m_tagListModel.get());
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setShowGrid(true);
+    list->setSortingEnabled(false);
+    list->setWordWrap(false);
+
+    // The selection looks the same with and without the focus.
+    QPalette palette = list->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    list->setPalette(palette);
+
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < presentation::kColumnCount; ++column) {
+        header->resizeSection(column, kColumnWidths[column]);
+    }
+
+    // Uniform rows of a fixed height keep a list of a million rows cheap.
+    QHeaderView* rows = list->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(list->fontMetrics().height() + 2);
+}
+
+void CVexlorDlg::TakeWindowRects() {
+    if (!m_fullRect.isNull()) return;
+    // The client area: on X11 the frame belongs to the window manager and does not exist before
+    // the window is shown. The compact window ends with the separator.
+    m_fullRect = QRect(pos(), size());
+    m_compactRect = m_fullRect;
+    m_compactRect.setRight(m_fullRect.left() + m_controls.separator->geometry().right());
+    setFixedSize(m_compactRect.size());
+}
+
+void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_aboutAction) return;
+    QMenu menu(this);
+    menu.addAction(m_aboutAction);
+    menu.exec(event->globalPos());
+}
+
+void CVexlorDlg::StartWith(const QString& path) {
+    m_controls.pathEdit->setText(path);
+    OnStart();
+}
+
+void CVexlorDlg::OnStart() {
+    if (m_analysing) return;
+    const MainControls& c = m_controls;
+
+    ResetViews();
+    presentation::StartOptions options;
+    options.pathText = QFile::encodeName(c.pathEdit->text()).toStdString();
+    options.outputVideo = c.videoOutCheck->isChecked();
+    options.outputAudio = c.audioOutCheck->isChecked();
+    options.limitItems = c.limitCheck->isChecked();
+    options.hexLoading = presentation::HexLoading::Background;
+
+    BeginAnalysisFeedback();
+    const presentation::StartOutcome outcome = m_session.Start(options);
+    EndAnalysisFeedback();
+    if (outcome == presentation::StartOutcome::EmptyFile) return;
+
+    FillMetaData();
+    FillStatistics();
+    c.audioAnalysisButton->show();
+    c.videoAnalysisButton->show();
+    c.showAllButton->show();
+    c.hexView->viewport()->update();
+    ShowInfoGroups();
+}
+
+void CVexlorDlg::ResetViews() {
+    m_controls.propertyGrid->removeAll();
+    m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
+    m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
+    m_tagListModel->clear();
+}
+
+void CVexlorDlg::AddInfoItem(const QString& group, const QString& name, const QString& value,
+                             const QString& description) {
+    QStandardItem* target = nullptr;
+    if (group == FromUtf8(presentation::kMetaDataGroup)) target = m_metaGroup.get();
+    if (group == FromUtf8(presentation::kStatisticsGroup)) target = m_statsGroup.get();
+    if (target) PropertyGrid::addItem(*target, name, value, description);
+}
+
+void CVexlorDlg::FillMetaData() {
+    for (const presentation::GridItem& item : m_session.metaDataItems()) {
+        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
+                    FromUtf8(item.description));
+    }
+}
+
+void CVexlorDlg::FillStatistics() {
+    for (const presentation::GridItem& item : m_session.statisticsItems()) {
+        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
+                    FromUtf8(item.description));
+    }
+}
+
+void CVexlorDlg::ShowInfoGroups() {
+    if (m_metaGroup) m_controls.propertyGrid->addGroup(std::move(m_metaGroup));
+    if (m_statsGroup) m_controls.propertyGrid->addGroup(std::move(m_statsGroup));
+}
+
+void CVexlorDlg::BeginAnalysisFeedback() {
+    m_analysing = true;
+    m_progressFileSize = -1;
+    m_controls.startButton->setEnabled(false);
+    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(false);
+    m_controls.analysisProgress->setValue(0);
+    m_controls.analysisProgress->show();
+    m_progressClock.start();
+}
+
+void CVexlorDlg::OnRowAdded(std::int32_t row) {
+    m_tagListModel->rowAdded(row);
+    if (m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
+}
+
+void CVexlorDlg::ShowAnalysisProgress() {
+    if (m_progressFileSize < 0) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(m_session.filePath(), error);
+        m_progressFileSize = error ? 0 : static_cast<std::int64_t>(size);
+    }
+    const engine::SegmentList& segments = m_session.parser().segments();
+    const std::int64_t walked = segments.empty() ? 0 : segments.back().endPos + 1;
+    if (m_progressFileSize > 0) {
+        const int maximum = m_controls.analysisProgress->maximum();
+        m_controls.analysisProgress->setValue(static_cast<int>(
+            std::min<std::int64_t>(walked, m_progressFileSize) * maximum / m_progressFileSize));
+    }
+    // Paints the window and the rows so far; clicks and keys wait until the analysis has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progressClock.restart();
+}
+
+void CVexlorDlg::EndAnalysisFeedback() {
+    m_tagListModel->flush();
+    m_controls.analysisProgress->hide();
+    m_controls.startButton->setEnabled(true);
+    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(true);
+    m_analysing = false;
+}
+
+void CVexlorDlg::OnMessage(std::string_view text) {
+    showMessage(FromUtf8(text));
+}
+
+void CVexlorDlg::OnLoaderMessage(std::string_view text) {
+    // On the loader's thread: the box is shown by the user-interface thread.
+    QMetaObject::invokeMethod(
+        this, [this, message = FromUtf8(text)] { showMessage(message); }, Qt::QueuedConnection);
+}
+
+void CVexlorDlg::OnHexViewToggle() {
+    QPushButton* toggle = m_controls.hexToggleButton;
+    // Resizing keeps the window's top-left corner where it is.
+    if (toggle->text() == QLatin1String(kHexViewHide)) {
+        toggle->setText(QString::fromLatin1(kHexViewShow));
+        setFixedSize(m_compactRect.size());
+    } else {
+        toggle->setText(QString::fromLatin1(kHexViewHide));
+        setFixedSize(m_fullRect.size());
+    }
+}
+
+void CVexlorDlg::OnAbout() {
+    // The About box arrives with the dialogs.
+}

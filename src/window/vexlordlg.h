@@ -1,0 +1,114 @@
+#pragma once
+// The program's one top-level window: both layouts, the start-up of the window, the Start
+// command and the routing of every command. What it shows is built by the presentation layer;
+// this class puts it into widgets.
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/resource_strings.h"
+#include "presentation/analysis_session.h"
+#include "window/main_controls.h"
+#include "window/property_grid.h"
+
+class QAction;
+class TagListModel;
+
+namespace Ui {
+class VexlorDlgChinese;
+class VexlorDlgEnglish;
+}  // namespace Ui
+
+class CVexlorDlg : public QDialog, private presentation::SessionListener {
+    Q_OBJECT
+
+public:
+    // Replaces the modal message box, for tests that record the texts in order.
+    using MessageHook = std::function<void(const QString& text)>;
+    static void setMessageHook(MessageHook hook);
+
+    // Takes the program's folder, from which the data folder follows. The window itself is made
+    // by OnInitDialog, in the layout of the running language.
+    explicit CVexlorDlg(const std::string& programFolder, QWidget* parent = nullptr);
+    ~CVexlorDlg() override;
+
+    // Creates the window from its layout and runs its start-up; the first call only. exec()
+    // calls it too.
+    void OnInitDialog();
+    int exec() override;
+
+    // Every message to the user: a modal box with one OK button, or the test hook.
+    void showMessage(const QString& text);
+
+    // Puts `path` into the path box and runs Start, as the user would.
+    void StartWith(const QString& path);
+
+    void OnStart();
+    void OnHexViewToggle();
+    void OnAbout();
+
+    const std::string& dataFolder() const { return m_dataFolder; }
+    engine::UiLanguage layoutLanguage() const { return m_layoutLanguage; }
+    const MainControls& controls() const { return m_controls; }
+    const presentation::AnalysisSession& session() const { return m_session; }
+    presentation::AnalysisSession& session() { return m_session; }
+    TagListModel* tagListModel() const { return m_tagListModel.get(); }
+    QAction* aboutAction() const { return m_aboutAction; }
+    // The window's client rectangles with and without the hex panel.
+    QRect fullRect() const { return m_fullRect; }
+    QRect compactRect() const { return m_compactRect; }
+    bool analysing() const { return m_analysing; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // SessionListener: the analysis reports on the user-interface thread, the loader on its own.
+    void OnMessage(std::string_view text) override;
+    void OnRowAdded(std::int32_t row) override;
+    void OnLoaderMessage(std::string_view text) override;
+
+    void SetUpLayout();
+    void SetUpTagList();
+    void ConnectCommands();
+    void TakeWindowRects();
+    void ResetViews();
+    void AddInfoItem(const QString& group, const QString& name, const QString& value,
+                     const QString& description);
+    void FillMetaData();
+    void FillStatistics();
+    void ShowInfoGroups();
+    void BeginAnalysisFeedback();
+    void ShowAnalysisProgress();
+    void EndAnalysisFeedback();
+
+    std::string m_dataFolder;
+    QIcon m_icon;
+    engine::UiLanguage m_layoutLanguage = engine::UiLanguage::English;
+    std::unique_ptr<Ui::VexlorDlgEnglish> m_englishLayout;
+    std::unique_ptr<Ui::VexlorDlgChinese> m_chineseLayout;
+    MainControls m_controls;
+    QAction* m_aboutAction = nullptr;
+    bool m_initialised = false;
+
+    PropertyGrid::Group m_metaGroup;
+    PropertyGrid::Group m_statsGroup;
+    QRect m_fullRect;
+    QRect m_compactRect;
+
+    bool m_analysing = false;
+    QElapsedTimer m_progressClock;
+    std::int64_t m_progressFileSize = -1;
+
+    presentation::AnalysisSession m_session{*this};
+    // After the session: destroyed first, as it reads the session's rows.
+    std::unique_ptr<TagListModel> m_tagListModel;
+};
