@@ -1,6 +1,9 @@
 #include "window/vexlor_app.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <memory>
 
@@ -19,8 +22,21 @@ void CVexlorApp::SelectUiLanguage(const std::string& programFolder) {
     engine::SetUiLanguage(presentation::ChooseUiLanguage(programFolder));
 }
 
+void CVexlorApp::TranslateQtDialogs() {
+    // Qt's own texts (the OK of a message box, the file dialog) follow the language of the run.
+    if (engine::CurrentUiLanguage() != engine::UiLanguage::Chinese) return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
 bool CVexlorApp::InitInstance() {
     SelectUiLanguage(m_programFolder);
+    TranslateQtDialogs();
     auto window = std::make_unique<CVexlorDlg>(m_programFolder);
     auto settings = std::make_unique<framework::configure::ConfigStore>();
     app::configureLogging(*settings, window->dataFolder());

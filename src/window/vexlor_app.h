@@ -20,6 +20,8 @@ public:
     static void SelectUiLanguage(const std::string& programFolder);
 
 private:
+    static void TranslateQtDialogs();
+
     std::string m_programFolder;
     QString m_startFile;
 };

@@ -1,0 +1,80 @@
+// The basic-info grid in the window: groups in insertion order, names in their column of 110
+// pixels, values edited in place turn bold, and the description area of the English layout.
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "test_files.h"
+#include "window/property_grid.h"
+#include "window_test_support.h"
+
+namespace {
+
+using presentation::testing::AppendTagData;
+using presentation::testing::Bytes;
+using presentation::testing::EmptyOnMetaData;
+using presentation::testing::TempFolder;
+using windowtest::LanguageScope;
+using windowtest::MakeWindow;
+using windowtest::MessageRecorder;
+
+class PropertyGridTest : public ::testing::TestWithParam<engine::UiLanguage> {
+protected:
+    PropertyGridTest() : language(GetParam()), window(MakeWindow(folder.path())) {
+        Bytes file = presentation::testing::FlvHeader();
+        AppendTagData(file, 18, 0, EmptyOnMetaData());
+        AppendTagData(file, 9, 0, {0x22, 0x00, 0x01, 0x02});
+        window->StartWith(QString::fromStdString(folder.write("one.flv", file).string()));
+    }
+
+    PropertyGrid& grid() { return *window->controls().propertyGrid; }
+    QModelIndex item(int group, int row, int column) {
+        return grid().model()->index(row, column, grid().model()->index(group, 0));
+    }
+
+    TempFolder folder;
+    MessageRecorder messages;
+    LanguageScope language;
+    std::unique_ptr<CVexlorDlg> window;
+};
+
+TEST_P(PropertyGridTest, GroupsAreExpandedUnderAHiddenHeaderWithANameColumnOf110) {
+    QTreeView* view = grid().view();
+    EXPECT_TRUE(view->isHeaderHidden());
+    EXPECT_EQ(view->columnWidth(0), 110);
+    ASSERT_EQ(grid().model()->rowCount(), 2);
+    EXPECT_EQ(grid().model()->index(0, 0).data().toString(), QString("MetaData"));
+    EXPECT_EQ(grid().model()->index(1, 0).data().toString(), QString("StatisticsData"));
+    EXPECT_TRUE(view->isExpanded(grid().model()->index(0, 0)));
+    EXPECT_TRUE(view->isExpanded(grid().model()->index(1, 0)));
+}
+
+TEST_P(PropertyGridTest, AnEditedValueTurnsBoldAndBackToNormalWhenRestored) {
+    const QModelIndex width = item(0, 2, 1);
+    ASSERT_EQ(item(0, 2, 0).data().toString(), QString("width"));
+    EXPECT_TRUE(grid().model()->flags(width) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid().model()->flags(item(0, 2, 0)) & Qt::ItemIsEditable);
+
+    grid().model()->setData(width, QString("1920"));
+    EXPECT_TRUE(width.data(Qt::FontRole).value<QFont>().bold());
+    grid().model()->setData(width, QString("-1"));
+    EXPECT_FALSE(width.data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_P(PropertyGridTest, DescriptionAreaOnlyInTheEnglishLayout) {
+    const bool english = GetParam() == engine::UiLanguage::English;
+    EXPECT_EQ(grid().descriptionRows(), english ? 3 : 0);
+    // The sixth item is named "frameratee"; its description is "framerate".
+    grid().view()->setCurrentIndex(item(0, 5, 1));
+    EXPECT_EQ(item(0, 5, 0).data().toString(), QString("frameratee"));
+    EXPECT_EQ(grid().descriptionText(), QString("framerate"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, PropertyGridTest,
+                         ::testing::Values(engine::UiLanguage::English,
+                                           engine::UiLanguage::Chinese));
+
+}  // namespace
