@@ -5,12 +5,15 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +39,9 @@ constexpr char kHexViewHide[] = "Hex view<<";
 
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
+
+// Shown when a file is dropped while a capture writes its file; the same in both languages.
+constexpr char kCaptureRunningMessage[] = "rtmp流正在下载!";
 
 // While an analysis runs, the window is repainted at most this often.
 constexpr int kProgressIntervalMs = 50;
@@ -134,6 +140,8 @@ void CVexlorDlg::SetUpLayout() {
         m_englishLayout->setupUi(this);
         m_controls = BindControls(*m_englishLayout);
     }
+    // A file dropped anywhere on the window is the window's, the path box included.
+    m_controls.pathEdit->setAcceptDrops(false);
     // Group boxes only frame the controls inside them; kept below them so that clicks reach
     // the controls.
     for (QGroupBox* group :
@@ -200,6 +208,32 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(m_aboutAction);
     menu.exec(event->globalPos());
+}
+
+void CVexlorDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !m_analysing) event->acceptProposedAction();
+}
+
+void CVexlorDlg::dropEvent(QDropEvent* event) {
+    if (m_analysing) return;
+    OnDropFiles(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void CVexlorDlg::OnDropFiles(const QList<QUrl>& urls) {
+    const MainControls& c = m_controls;
+    if (!c.pathEdit->isEnabled()) {
+        showMessage(QString::fromUtf8(kCaptureRunningMessage));
+        return;
+    }
+    // The first local file; anything else that came with it is ignored.
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        c.pathEdit->setText(url.toLocalFile());
+        break;
+    }
+    c.sizeLabel->hide();
+    c.sizeCaption->hide();
 }
 
 void CVexlorDlg::StartWith(const QString& path) {

@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QList>
 #include <QRect>
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ public:
     void OnStart();
     void OnHexViewToggle();
     void OnAbout();
+    // Files dropped on the window: the first one's path goes into the path box.
+    void OnDropFiles(const QList<QUrl>& urls);
 
     const std::string& dataFolder() const { return m_dataFolder; }
     engine::UiLanguage layoutLanguage() const { return m_layoutLanguage; }
@@ -69,6 +73,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // SessionListener: the analysis reports on the user-interface thread, the loader on its own.
