@@ -2,9 +2,10 @@
 #   MODE=install  `cmake --install` into a fresh prefix
 #   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
 # Both check the exact list of files, the icons' pixel sizes, the menu entry (desktop-file-validate)
-# and that the installed vexlor-cli runs.
+# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
 #
-#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -P check_install.cmake
+#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
+#         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" PROGRAM_FILES "${PROGRAM_FILES}")
@@ -43,8 +44,16 @@ function(run out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# The files under PREFIX (bin/, share/) must be exactly the programs, the menu entry and the icons.
+# The files under PREFIX (bin/, share/) must be exactly the programs, the menu entry and the icons,
+# also after the installed vexlor-cli has analysed a file: its log goes to the user's data folder.
 function(check_layout prefix)
+  set(home "${work}/home")
+  run(ignored "${CMAKE_COMMAND}" -E env --unset=XDG_DATA_HOME "HOME=${home}"
+      "${prefix}/bin/vexlor-cli" "${SAMPLE_FLV}")
+  if(NOT EXISTS "${home}/.local/share/Tagora/Kestova/vexlor.log")
+    fail("the installed vexlor-cli wrote no log to ${home}/.local/share/Tagora/Kestova/")
+  endif()
+
   set(expected)
   foreach(program IN LISTS programs)
     list(APPEND expected bin/${program})
