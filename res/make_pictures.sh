@@ -15,7 +15,7 @@ done
 [[ -n $(fc-list 'Noto Sans CJK SC') ]] || { echo "make_pictures.sh: Noto Sans CJK is missing" >&2; exit 1; }
 
 # PNGs without time chunks, so an unchanged source gives an unchanged file.
-png_opts=(-strip -define png:exclude-chunks=date,time)
+png_opts=(-strip -define "png:exclude-chunks=date,time")
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
