@@ -15,6 +15,7 @@ test_pkgs=(
   ffmpeg flvmeta nginx libnginx-mod-rtmp
   xvfb xauth
   clang libclang-rt-14-dev time
+  desktop-file-utils dpkg-dev
 )
 
 pkgs=("${run_pkgs[@]}")

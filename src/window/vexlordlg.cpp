@@ -60,7 +60,7 @@ QString FromUtf8(std::string_view text) {
 // The pictures are compiled into a static library; the linker keeps them only when called for.
 // Outside any namespace, as the resource's initialiser is declared there.
 static void InitResources() {
-    Q_INIT_RESOURCE(vexlor);
+    Q_INIT_RESOURCE(pictures);
 }
 
 void CVexlorDlg::setMessageHook(MessageHook hook) {
@@ -72,7 +72,7 @@ CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
       m_dataFolder(
           app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
     InitResources();
-    m_icon = QIcon(QStringLiteral(":/vexlor.png"));
+    m_icon = QIcon(QStringLiteral(":/pictures/vexlor.png"));
 }
 
 CVexlorDlg::~CVexlorDlg() {

@@ -1,7 +1,10 @@
 // The data folder's fallback and the UTF-8 helpers of the reports.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/data_folder.h"
@@ -24,6 +27,20 @@ TEST(DataFolder, PerUserFolderWhenTheProgramFolderCannotBeWritten) {
     EXPECT_EQ(app::dataFolderFor(missing, "xdg", "/home/u"),
               "/home/u/.local/share/Tagora/Kestova/");
     EXPECT_EQ(app::dataFolderFor(missing, nullptr, nullptr), missing + "/Kestova/");
+}
+
+TEST(DataFolder, PerUserFolderForAnInstalledProgramEvenWhenItsFolderCanBeWritten) {
+    // A prefix this user can write, as root can write /usr.
+    const std::filesystem::path prefix =
+        std::filesystem::path(testing::TempDir()) / ("installed-" + std::to_string(getpid()));
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share/applications");
+    const std::string bin = (prefix / "bin").string();
+    EXPECT_EQ(app::dataFolderFor(bin, "/xdg", "/home/u"), bin + "/Kestova/");
+    std::ofstream(prefix / "share/applications/vexlor.desktop") << "[Desktop Entry]\n";
+    EXPECT_EQ(app::dataFolderFor(bin, "/xdg", "/home/u"), "/xdg/Tagora/Kestova/");
+    EXPECT_EQ(app::dataFolderFor(bin, nullptr, "/home/u"), "/home/u/.local/share/Tagora/Kestova/");
+    std::filesystem::remove_all(prefix);
 }
 
 TEST(Utf8Text, WidthCountsWideCharactersTwice) {

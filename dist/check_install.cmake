@@ -1,0 +1,168 @@
+# Checks how Tagora lands on a system, in a temporary folder that is removed afterwards:
+#   MODE=install  `cmake --install` into a fresh prefix
+#   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
+# Both check the exact list of files, the icons' pixel sizes, the menu entry (desktop-file-validate)
+# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
+#
+#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
+#         -P check_install.cmake
+cmake_minimum_required(VERSION 3.25)
+
+string(REPLACE "," ";" PROGRAM_FILES "${PROGRAM_FILES}")
+string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
+set(programs vexlor vexlor-cli)
+
+# A preset that builds only some targets (tsan) has nothing to install.
+foreach(program IN LISTS PROGRAM_FILES)
+  if(NOT EXISTS "${program}")
+    message("${program} is not built, skipped")
+    return()
+  endif()
+endforeach()
+
+set(temp_root "$ENV{TMPDIR}")
+if(NOT temp_root)
+  set(temp_root /tmp)
+endif()
+string(RANDOM LENGTH 12 suffix)
+set(work "${temp_root}/tagora-${MODE}-${suffix}")
+file(MAKE_DIRECTORY "${work}")
+
+function(fail text)
+  file(REMOVE_RECURSE "${work}")
+  message(FATAL_ERROR "${text}")
+endfunction()
+
+# run(OUT_VAR COMMAND...): the command's standard output; fails the check on a non-zero exit.
+function(run out_var)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+    TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    list(JOIN ARGN " " command)
+    fail("${command} failed (${rc}):\n${out}${err}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# The files under PREFIX (bin/, share/) must be exactly the programs, the menu entry and the icons,
+# also after the installed vexlor-cli has analysed a file: its log goes to the user's data folder.
+function(check_layout prefix)
+  set(home "${work}/home")
+  run(ignored "${CMAKE_COMMAND}" -E env --unset=XDG_DATA_HOME "HOME=${home}"
+      "${prefix}/bin/vexlor-cli" "${SAMPLE_FLV}")
+  if(NOT EXISTS "${home}/.local/share/Tagora/Kestova/vexlor.log")
+    fail("the installed vexlor-cli wrote no log to ${home}/.local/share/Tagora/Kestova/")
+  endif()
+
+  set(expected)
+  foreach(program IN LISTS programs)
+    list(APPEND expected bin/${program})
+  endforeach()
+  list(APPEND expected share/applications/vexlor.desktop)
+  foreach(size IN LISTS ICON_SIZES)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vexlor.png)
+  endforeach()
+  file(GLOB_RECURSE found RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
+  list(SORT expected)
+  list(SORT found)
+  if(NOT found STREQUAL expected)
+    string(REPLACE ";" "\n  " e "${expected}")
+    string(REPLACE ";" "\n  " f "${found}")
+    fail("files under ${prefix}:\n  ${f}\nexpected:\n  ${e}")
+  endif()
+
+  foreach(program IN LISTS programs)
+    execute_process(COMMAND test -x "${prefix}/bin/${program}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      fail("${prefix}/bin/${program} is not executable")
+    endif()
+  endforeach()
+  run(version "${prefix}/bin/vexlor-cli" --version)
+  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\), version [0-9]")
+    fail("installed vexlor-cli --version printed: ${version}")
+  endif()
+
+  # Each hicolor size folder must hold a picture of that size, with an alpha channel.
+  foreach(size IN LISTS ICON_SIZES)
+    set(png "${prefix}/share/icons/hicolor/${size}x${size}/apps/vexlor.png")
+    file(READ "${png}" header HEX LIMIT 26)
+    string(SUBSTRING "${header}" 0 16 signature)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    string(SUBSTRING "${header}" 50 2 colour_type)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size
+       OR NOT colour_type STREQUAL "06")
+      fail("${png}: ${width} x ${height}, PNG colour type ${colour_type}, want ${size} x ${size} RGBA")
+    endif()
+  endforeach()
+
+  set(desktop "${prefix}/share/applications/vexlor.desktop")
+  run(ignored desktop-file-validate "${desktop}")
+  file(READ "${desktop}" entry)
+  foreach(line IN ITEMS "Exec=vexlor %f" "Icon=vexlor" "MimeType=video/x-flv;")
+    string(FIND "${entry}" "\n${line}\n" at)
+    if(at EQUAL -1)
+      fail("${desktop} lacks the line ${line}:\n${entry}")
+    endif()
+  endforeach()
+endfunction()
+
+if(MODE STREQUAL "install")
+  run(ignored "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${work}/prefix")
+  check_layout("${work}/prefix")
+
+elseif(MODE STREQUAL "package")
+  find_program(CPACK cpack HINTS "${CMAKE_COMMAND}/.." REQUIRED)
+  run(ignored "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${work}")
+  file(GLOB debs "${work}/*.deb")
+  list(LENGTH debs count)
+  if(NOT count EQUAL 1)
+    fail("cpack made ${count} packages: ${debs}")
+  endif()
+
+  run(fields dpkg-deb --field "${debs}" Package Section Maintainer Depends Recommends)
+  foreach(field IN ITEMS "Package: tagora" "Section: video" "Maintainer: [^\n]+<[^\n]+@[^\n]+>"
+                         "Recommends: [^\n]*rtmpdump" "Recommends: [^\n]*fonts-noto-cjk")
+    if(NOT fields MATCHES "(^|\n)${field}")
+      fail("the package's control fields lack \"${field}\":\n${fields}")
+    endif()
+  endforeach()
+
+  # Every library the programs load must come with a declared dependency on its package.
+  string(REGEX MATCH "(^|\n)Depends: [^\n]*" depends "${fields}")
+  string(REGEX REPLACE "^\n?Depends: " "" depends "${depends}")
+  string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${depends}")
+  string(REGEX REPLACE " *[,|] *" ";" depends "${depends}")
+  foreach(program IN LISTS PROGRAM_FILES)
+    run(dynamic readelf -d "${program}")
+    string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+    foreach(entry IN LISTS needed)
+      string(REGEX REPLACE "Shared library: \\[(.+)\\]" "\\1" soname "${entry}")
+      # One line per file: "package:arch[, package:arch]: /path/to/soname".
+      run(owners dpkg-query --search "*/${soname}")
+      string(REGEX REPLACE ": /[^\n]*" "" owners "${owners}")
+      string(REGEX REPLACE ":[a-z0-9]+" "" owners "${owners}")
+      string(REGEX REPLACE "[\n, ]+" ";" owners "${owners}")
+      set(declared FALSE)
+      foreach(owner IN LISTS owners)
+        if(owner IN_LIST depends)
+          set(declared TRUE)
+        endif()
+      endforeach()
+      if(NOT declared)
+        fail("${program} needs ${soname} from ${owners}, which the package does not depend on: "
+             "${depends}")
+      endif()
+    endforeach()
+  endforeach()
+
+  run(ignored dpkg-deb --extract "${debs}" "${work}/root")
+  check_layout("${work}/root/usr")
+
+else()
+  fail("MODE must be install or package, not \"${MODE}\"")
+endif()
+
+file(REMOVE_RECURSE "${work}")
