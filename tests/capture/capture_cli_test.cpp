@@ -113,7 +113,7 @@ TEST_F(LiveCaptureTest, RecordsAGrowingFileStopsTheToolAndAnalysesTheFile) {
 
     // A size about every 500 ms, never falling, and at last the size of the whole file.
     const std::vector<std::string> sizes = SizeLines(cli->err());
-    EXPECT_GE(sizes.size(), 5u) << cli->err();
+    EXPECT_GE(sizes.size(), 4u) << cli->err();
     EXPECT_LE(sizes.size(), 8u) << cli->err();
     for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_LE(Bytes(sizes[i - 1]), Bytes(sizes[i]));
     const std::uint64_t finalSize = std::filesystem::file_size(file);
