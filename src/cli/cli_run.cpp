@@ -8,6 +8,7 @@
 
 #include "app/data_folder.h"
 #include "app/logging_setup.h"
+#include "cli/cli_capture.h"
 #include "cli/cli_listener.h"
 #include "cli/json_report.h"
 #include "cli/text_report.h"
@@ -19,8 +20,6 @@
 namespace cli {
 namespace {
 
-constexpr const char* kCaptureNotAvailable =
-    "vexlor-cli: --capture is not available yet: this build cannot record RTMP streams\n";
 constexpr const char* kHexIncomplete = "vexlor-cli: the hex data could not be loaded completely\n";
 constexpr const char* kWriteFailed = "vexlor-cli: writing the standard output failed\n";
 
@@ -74,15 +73,18 @@ int Run(const CliOptions& options) {
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder());
 
-    if (options.command == Command::Capture) {
-        std::fputs(kCaptureNotAvailable, stderr);
-        return kExitNothingAnalysed;
-    }
-
     CliListener listener;
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
     start.pathText = options.file;
+    if (options.command == Command::Capture) {
+        const std::optional<std::string> captured =
+            CaptureStream(options.captureUrl, options.seconds, listener);
+        if (!captured) return kExitNothingAnalysed;
+        // Start with the URL still in the path box analyses the captured file.
+        session.setCaptureFilePath(*captured);
+        start.pathText = options.captureUrl;
+    }
     start.outputVideo = options.videoOut;
     start.outputAudio = options.audioOut;
     start.limitItems = !options.noLimit;

@@ -67,10 +67,9 @@ const std::vector<std::string> kFinish{"Finish!"};
 const std::vector<std::string> kHeaderFailed{"Failed to parse flv header!", "Finish!"};
 const std::vector<std::string> kOpenFailed{"Failed to open file!"};
 const std::vector<std::string> kSizeZero{"error: file size = 0"};
-const std::vector<std::string> kNoCapture{
-    "vexlor-cli: --capture is not available yet: this build cannot record RTMP streams"};
-const std::vector<std::string> kCaptureArgs{"--capture", "rtmp://127.0.0.1/live/a", "--seconds",
-                                            "3"};
+const std::vector<std::string> kInvalidUrl{"不是有效的rtmp流地址!"};
+const std::vector<std::string> kUpperCaseCapture{"--capture", "RTMP://127.0.0.1/live/a",
+                                                 "--seconds", "3"};
 
 class ExitStatusTest : public ::testing::TestWithParam<StatusCase> {
 protected:
@@ -109,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"unknown tag type", true, UnknownTagType(), {"--json", "@"}, 2, kFinish, true},
         StatusCase{
             "unknown type, hex", true, UnknownTagType(), {"--hex-all", "@"}, 2, kFinish, true},
-        StatusCase{"capture", false, {}, kCaptureArgs, 1, kNoCapture, false}));
+        StatusCase{
+            "capture of an invalid URL", false, {}, kUpperCaseCapture, 1, kInvalidUrl, false}));
 
 struct UsageCase {
     std::vector<std::string> args;

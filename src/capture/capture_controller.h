@@ -1,0 +1,122 @@
+#pragma once
+// The capture commands without their widgets: what start, stop, the tool's own end and the
+// window's notifications do, and every text and control state they leave for the window (and
+// for vexlor-cli, which shows the same texts on standard error).
+//
+//   capture::CaptureController capture(app::dataFolder(), {onSizeText, onToolEnded});
+//   Apply(capture.Start(pathBoxText));            // capture start button
+//   Apply(capture.Stop());                         // capture stop button
+//   Apply(capture.ToolEnded(id));                  // onToolEnded(id), handed to this thread
+//   if (capture.IsCurrentCapture(id)) label = text; // onSizeText(id, text), the same way
+//   capture.Close();                               // the window closes / the program ends
+//
+// Every member runs on one thread (the window's user-interface thread); the callbacks run on
+// the watcher's thread, with copies. After Stop, ToolEnded or Close no callback of that capture
+// runs any more, and none at all once the controller is destroyed.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "capture/capture_watcher.h"
+
+namespace capture {
+
+// Texts the window shows in a modal OK box (fixed texts, the same in both languages).
+inline constexpr std::string_view kCaptureRunningMessage = "rtmp流正在下载!";  // a drop refused
+inline constexpr std::string_view kStartFailedMessage = "rtmpdump启动失败: ";  // + the reason
+inline constexpr std::string_view kToolEndedMessage = "rtmp下载已结束!";
+
+enum class CaptureState {
+    Idle,       // since start-up, or after a start that did not get going
+    Capturing,  // the tool runs and the watcher reports
+    Stopped,    // by the stop button, or the tool ended by itself
+};
+
+// The states of the capture's controls.
+struct CaptureControls {
+    bool pathBoxEnabled = true;  // the path box; disabled exactly while capturing
+    bool startShown = true;      // the capture start button
+    bool stopShown = false;      // the capture stop button, at the start button's place
+    // The downloaded size and its caption: shown or hidden; nothing leaves them as they are.
+    std::optional<bool> sizeLabelsShown;
+    // The new text of the downloaded size; nothing leaves it as it is.
+    std::optional<std::string> sizeText;
+};
+
+// What one command leaves for the window: first apply `controls` (when there are any), then
+// show `message` (when not empty) in a modal OK box.
+struct CaptureStep {
+    std::optional<CaptureControls> controls;  // nothing: no control changes
+    std::string message;
+    // Set when a capture has started: the file that Start with "rtmp..." in the path box now
+    // analyses (AnalysisSession::setCaptureFilePath).
+    std::optional<std::string> captureFilePath;
+};
+
+class CaptureController {
+public:
+    struct Callbacks {
+        // Every 500 ms while capturing: the formatted size of the output file ("0B" before it
+        // exists). Drop calls whose id is no longer IsCurrentCapture.
+        std::function<void(std::uint64_t captureId, std::string sizeText)> onSizeText;
+        // The tool ended by itself (stream over, server gone): call ToolEnded(captureId).
+        std::function<void(std::uint64_t captureId)> onToolEnded;
+    };
+
+    // The output files go to `dataFolder` (ending in a separator); it is created if need be.
+    CaptureController(std::string dataFolder, Callbacks callbacks);
+    // Close().
+    ~CaptureController();
+    CaptureController(const CaptureController&) = delete;
+    CaptureController& operator=(const CaptureController&) = delete;
+
+    // The capture start button, with the path box's text. A text that does not begin with
+    // "rtmp" or has an empty stream name gives kInvalidUrlMessage and changes nothing. A tool
+    // that cannot be started gives kStartFailedMessage with the reason and leaves the state
+    // as it was. Otherwise the state is Capturing.
+    CaptureStep Start(const std::string& pathText);
+
+    // The capture stop button: ends the watcher and the tool. Stopped, with the final size.
+    // No controls when nothing was capturing.
+    CaptureStep Stop();
+
+    // onToolEnded of capture `captureId`: as Stop, and kToolEndedMessage. Nothing at all when
+    // that capture is no longer the running one (stopped meanwhile).
+    CaptureStep ToolEnded(std::uint64_t captureId);
+
+    // The window closes or the program ends: a running capture stops as with Stop, so no
+    // child outlives the program and no callback reaches a window that is going.
+    void Close();
+
+    // The window's notification hook: whether the downloaded size and its caption hide, which
+    // they do whenever the path box does not begin with "rtmp".
+    static bool HidesSizeLabels(std::string_view pathText);
+
+    // Whether `captureId` is the capture that runs now.
+    bool IsCurrentCapture(std::uint64_t captureId) const;
+
+    CaptureState state() const { return m_state; }
+    // The id of the latest capture start, 0 before the first.
+    std::uint64_t captureId() const { return m_captureId; }
+    // The output file of the latest capture start; empty until the first.
+    const std::string& captureFilePath() const { return m_captureFilePath; }
+
+    // The controls of a state (sizeLabelsShown and sizeText left as they are).
+    static CaptureControls ControlsOf(CaptureState state);
+
+private:
+    CaptureStep EndCapture();
+
+    std::string m_dataFolder;
+    Callbacks m_callbacks;
+    CaptureState m_state = CaptureState::Idle;
+    std::uint64_t m_captureId = 0;
+    std::string m_captureFilePath;
+    std::unique_ptr<CaptureWatcher> m_captureThread;
+};
+
+}  // namespace capture

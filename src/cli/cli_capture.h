@@ -1,0 +1,20 @@
+#pragma once
+// --capture URL --seconds N: the capture start and stop of the window, with the downloaded
+// size on standard error every 500 ms instead of the size label.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "presentation/analysis_session.h"
+
+namespace cli {
+
+// Records `url` into the data folder for `seconds`, or until the tool ends by itself or a
+// SIGINT, SIGTERM or SIGHUP comes, then stops the tool. The texts of the window's message boxes
+// go to `listener`. The output file, or nothing when no capture ran (an invalid URL, a tool
+// that could not be started).
+std::optional<std::string> CaptureStream(const std::string& url, std::uint32_t seconds,
+                                         presentation::SessionListener& listener);
+
+}  // namespace cli
