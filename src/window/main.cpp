@@ -1,15 +1,28 @@
 // vexlor: the window. An optional FILE argument is analysed as if the user had pressed Start.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <chrono>
 
 #include "app/data_folder.h"
+#include "app/termination_signals.h"
 #include "window/vexlor_app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tagora"));
     QApplication::setApplicationVersion(QStringLiteral(TAGORA_VERSION));
+
+    // SIGINT, SIGTERM and SIGHUP close the window like its close box, so that a running capture
+    // stops its child before the program ends.
+    app::TerminationSignals signals;
+    QSocketNotifier notifier(signals.fd(), QSocketNotifier::Read);
+    notifier.setEnabled(signals.fd() >= 0);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&signals] {
+        signals.Wait(std::chrono::milliseconds(0));
+        QCoreApplication::exit(0);
+    });
 
     // Qt has taken its own options out already; the first remaining argument is the file.
     const QStringList arguments = QCoreApplication::arguments();

@@ -1,8 +1,11 @@
 #include "window/vexlordlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -18,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -39,9 +43,6 @@ constexpr char kHexViewHide[] = "Hex view<<";
 
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
-
-// Shown when a file is dropped while a capture writes its file; the same in both languages.
-constexpr char kCaptureRunningMessage[] = "rtmp流正在下载!";
 
 // While an analysis runs, the window is repainted at most this often.
 constexpr int kProgressIntervalMs = 50;
@@ -70,13 +71,32 @@ void CVexlorDlg::setMessageHook(MessageHook hook) {
 CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
     : QDialog(parent),
       m_dataFolder(
-          app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
+          app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
+      m_capture(m_dataFolder, CaptureCallbacks()) {
     InitResources();
     m_icon = QIcon(QStringLiteral(":/pictures/vexlor.png"));
 }
 
+capture::CaptureController::Callbacks CVexlorDlg::CaptureCallbacks() {
+    // Both arrive on the watcher's thread and are handed to this one.
+    return {[this](std::uint64_t id, std::string text) {
+                QMetaObject::invokeMethod(
+                    this, [this, id, size = QString::fromStdString(text)] {
+                        WatchCaptureFile(id, size);
+                    },
+                    Qt::QueuedConnection);
+            },
+            [this](std::uint64_t id) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { ApplyCaptureStep(m_capture.ToolEnded(id)); },
+                    Qt::QueuedConnection);
+            }};
+}
+
 CVexlorDlg::~CVexlorDlg() {
-    // No thread may post to a window that is going: the loader is stopped and joined first.
+    // No thread may post to a window that is going: the capture's watcher and the loader are
+    // stopped and joined first.
+    m_capture.Close();
     m_session.StopLoader();
     if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
 }
@@ -157,6 +177,73 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.aboutButton, &QPushButton::clicked, this, &CVexlorDlg::OnAbout);
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
+    connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
+    connect(c.rtmpStopButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStop);
+    ConnectNotifications();
+}
+
+void CVexlorDlg::ConnectNotifications() {
+    // The notifications a child control sends: its use (a press comes before the click's own
+    // handler), an edit of the path box, and the focus moving between controls.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        connect(button, &QAbstractButton::pressed, this, &CVexlorDlg::OnNotify);
+    }
+    connect(m_controls.pathEdit, &QLineEdit::textChanged, this, &CVexlorDlg::OnNotify);
+    connect(m_controls.tagList, &QAbstractItemView::pressed, this, &CVexlorDlg::OnNotify);
+    connect(m_controls.propertyGrid->view(), &QAbstractItemView::pressed, this,
+            &CVexlorDlg::OnNotify);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now)) OnNotify();
+    });
+}
+
+void CVexlorDlg::OnNotify() {
+    if (!capture::CaptureController::HidesSizeLabels(
+            QFile::encodeName(m_controls.pathEdit->text()).toStdString())) {
+        return;
+    }
+    m_controls.sizeLabel->hide();
+    m_controls.sizeCaption->hide();
+}
+
+void CVexlorDlg::OnRtmpStart() {
+    ApplyCaptureStep(m_capture.Start(QFile::encodeName(m_controls.pathEdit->text()).toStdString()));
+}
+
+void CVexlorDlg::OnRtmpStop() {
+    ApplyCaptureStep(m_capture.Stop());
+}
+
+void CVexlorDlg::ApplyCaptureStep(const capture::CaptureStep& step) {
+    const MainControls& c = m_controls;
+    if (step.controls) {
+        const capture::CaptureControls& controls = *step.controls;
+        c.pathEdit->setEnabled(controls.pathBoxEnabled);
+        c.rtmpStartButton->setVisible(controls.startShown);
+        c.rtmpStopButton->setVisible(controls.stopShown);
+        if (controls.sizeLabelsShown) {
+            c.sizeLabel->setVisible(*controls.sizeLabelsShown);
+            c.sizeCaption->setVisible(*controls.sizeLabelsShown);
+        }
+        if (controls.sizeText) c.sizeLabel->setText(QString::fromStdString(*controls.sizeText));
+    }
+    if (step.captureFilePath) m_session.setCaptureFilePath(*step.captureFilePath);
+    if (!step.message.empty()) showMessage(FromUtf8(step.message));
+}
+
+void CVexlorDlg::WatchCaptureFile(std::uint64_t captureId, const QString& sizeText) {
+    if (m_capture.IsCurrentCapture(captureId)) m_controls.sizeLabel->setText(sizeText);
+}
+
+void CVexlorDlg::closeEvent(QCloseEvent* event) {
+    m_capture.Close();
+    QDialog::closeEvent(event);
+}
+
+void CVexlorDlg::done(int result) {
+    // Exit, Escape and the close box all end here: a running capture ends with the window.
+    m_capture.Close();
+    QDialog::done(result);
 }
 
 void CVexlorDlg::SetUpTagList() {
@@ -223,7 +310,7 @@ void CVexlorDlg::dropEvent(QDropEvent* event) {
 void CVexlorDlg::OnDropFiles(const QList<QUrl>& urls) {
     const MainControls& c = m_controls;
     if (!c.pathEdit->isEnabled()) {
-        showMessage(QString::fromUtf8(kCaptureRunningMessage));
+        showMessage(FromUtf8(capture::kCaptureRunningMessage));
         return;
     }
     // The first local file; anything else that came with it is ignored.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/capture_controller.h"
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "window/main_controls.h"
@@ -56,6 +57,11 @@ public:
     void OnStart();
     void OnHexViewToggle();
     void OnAbout();
+    void OnRtmpStart();
+    void OnRtmpStop();
+    // Every notification of a child control (a click, an edit, a change of focus), before the
+    // control's own handling.
+    void OnNotify();
     // Files dropped on the window: the first one's path goes into the path box.
     void OnDropFiles(const QList<QUrl>& urls);
 
@@ -70,8 +76,11 @@ public:
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
     bool analysing() const { return m_analysing; }
+    const capture::CaptureController& captureController() const { return m_capture; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -81,6 +90,12 @@ private:
     void OnMessage(std::string_view text) override;
     void OnRowAdded(std::int32_t row) override;
     void OnLoaderMessage(std::string_view text) override;
+
+    capture::CaptureController::Callbacks CaptureCallbacks();
+    void ConnectNotifications();
+    void ApplyCaptureStep(const capture::CaptureStep& step);
+    // The watcher's size text of capture `captureId`, handed to this thread.
+    void WatchCaptureFile(std::uint64_t captureId, const QString& sizeText);
 
     void SetUpLayout();
     void SetUpTagList();
@@ -117,4 +132,6 @@ private:
     presentation::AnalysisSession m_session{*this};
     // After the session: destroyed first, as it reads the session's rows.
     std::unique_ptr<TagListModel> m_tagListModel;
+    // Last: the first to go, so its watcher has stopped before anything it reports to.
+    capture::CaptureController m_capture;
 };
