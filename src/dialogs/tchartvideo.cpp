@@ -202,19 +202,22 @@ void CTchartvideo::fitLeftAxis() {
 }
 
 void CTchartvideo::updateSteps() {
-    if (m_plotSize.isEmpty()) return;
+    // Before the first layout the view's own size stands in for the plot's: a step of 1 over
+    // a range of thousands would have the chart lay out thousands of labels.
+    const QSizeF plot = m_plotSize.isEmpty() ? QSizeF(size()) : m_plotSize;
+    if (plot.isEmpty()) return;
     const auto labelWidth = [](const QValueAxis* axis) {
         const QFontMetricsF metrics(axis->labelsFont());
         const double widest = std::max(std::abs(axis->min()), std::abs(axis->max()));
         return metrics.horizontalAdvance(QString::number(-std::ceil(widest), 'f', 0));
     };
     SetStep(m_bottomAxis, presentation::AxisStep(m_bottomAxis->max() - m_bottomAxis->min(),
-                                                 m_plotSize.width(), presentation::kAxisIncrement,
+                                                 plot.width(), presentation::kAxisIncrement,
                                                  labelWidth(m_bottomAxis) + kLabelGapPixels));
-    SetStep(m_leftAxis, presentation::AxisStep(
-                            m_leftAxis->max() - m_leftAxis->min(), m_plotSize.height(),
-                            presentation::kAxisIncrement,
-                            QFontMetricsF(m_leftAxis->labelsFont()).height() + kLabelGapPixels));
+    SetStep(m_leftAxis,
+            presentation::AxisStep(
+                m_leftAxis->max() - m_leftAxis->min(), plot.height(), presentation::kAxisIncrement,
+                QFontMetricsF(m_leftAxis->labelsFont()).height() + kLabelGapPixels));
 }
 
 void CTchartvideo::drawVisiblePoints() {
