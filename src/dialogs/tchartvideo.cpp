@@ -38,8 +38,9 @@ void SetStep(QValueAxis* axis, double step) {
 
 }  // namespace
 
-CTchartvideo::CTchartvideo(QWidget* parent) : QChartView(parent) {
-    auto* chart = new QChart;
+// Made with its chart: QChartView's own default chart would be left undeleted by setChart.
+CTchartvideo::CTchartvideo(QWidget* parent) : QChartView(new QChart, parent) {
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
 
@@ -66,7 +67,6 @@ CTchartvideo::CTchartvideo(QWidget* parent) : QChartView(parent) {
     m_leftTitle->setFont(m_leftAxis->titleFont());
     m_leftTitle->setBrush(m_leftAxis->titleBrush());
 
-    setChart(chart);
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
     setMouseTracking(true);
