@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
 
     // SIGINT, SIGTERM and SIGHUP close the window like its close box, so that a running capture
     // stops its child before the program ends.
-    app::TerminationSignals signals;
-    QSocketNotifier notifier(signals.fd(), QSocketNotifier::Read);
-    notifier.setEnabled(signals.fd() >= 0);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&signals] {
-        signals.Wait(std::chrono::milliseconds(0));
+    app::TerminationSignals termination;
+    QSocketNotifier notifier(termination.fd(), QSocketNotifier::Read);
+    notifier.setEnabled(termination.fd() >= 0);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&termination] {
+        termination.Wait(std::chrono::milliseconds(0));
         QCoreApplication::exit(0);
     });
 

@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -27,6 +27,9 @@
 #include <system_error>
 
 #include "app/data_folder.h"
+#include "dialogs/aboutdlg.h"
+#include "dialogs/tarvoaudio.h"
+#include "dialogs/tarvovideo.h"
 #include "presentation/grid_items.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
@@ -81,9 +84,8 @@ capture::CaptureController::Callbacks CVexlorDlg::CaptureCallbacks() {
     // Both arrive on the watcher's thread and are handed to this one.
     return {[this](std::uint64_t id, std::string text) {
                 QMetaObject::invokeMethod(
-                    this, [this, id, size = QString::fromStdString(text)] {
-                        WatchCaptureFile(id, size);
-                    },
+                    this,
+                    [this, id, size = QString::fromStdString(text)] { WatchCaptureFile(id, size); },
                     Qt::QueuedConnection);
             },
             [this](std::uint64_t id) {
@@ -140,6 +142,8 @@ void CVexlorDlg::OnInitDialog() {
     m_controls.pathEdit->enableFileBrowse(QString::fromLatin1(kBrowseFilter));
     // 8.
     setWindowIcon(m_icon);
+    // The About box shows the program's icon too.
+    QApplication::setWindowIcon(m_icon);
     // 9.
     TakeWindowRects();
     // 10.
@@ -177,6 +181,8 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.aboutButton, &QPushButton::clicked, this, &CVexlorDlg::OnAbout);
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
+    connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
+    connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
     connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
     connect(c.rtmpStopButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStop);
     ConnectNotifications();
@@ -452,5 +458,16 @@ void CVexlorDlg::OnHexViewToggle() {
 }
 
 void CVexlorDlg::OnAbout() {
-    // The About box arrives with the dialogs.
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CVexlorDlg::OnVideoAnalysis() {
+    Tarvovideo chart(m_session.parser(), this);
+    chart.exec();
+}
+
+void CVexlorDlg::OnAudioAnalysis() {
+    Tarvoaudio chart(m_session.parser(), this);
+    chart.exec();
 }

@@ -57,6 +57,8 @@ public:
     void OnStart();
     void OnHexViewToggle();
     void OnAbout();
+    void OnVideoAnalysis();
+    void OnAudioAnalysis();
     void OnRtmpStart();
     void OnRtmpStop();
     // Every notification of a child control (a click, an edit, a change of focus), before the
