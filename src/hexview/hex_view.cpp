@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace hexview {
 namespace {
@@ -147,6 +149,15 @@ void HexView::updateMetrics() {
     m_lineHeight = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
     m_ascent = static_cast<int>(std::ceil(metrics.ascent()));
     m_margin = std::max(2, static_cast<int>(m_charWidth / 2));
+
+    m_rawFont = QRawFont::fromFont(font());
+    const QList<quint32> glyphs =
+        m_rawFont.isValid() ? m_rawFont.glyphIndexesForString(QStringLiteral("0123456789ABCDEF"))
+                            : QList<quint32>();
+    const bool complete =
+        glyphs.size() == 16 && std::find(glyphs.begin(), glyphs.end(), 0u) == glyphs.end();
+    if (!complete) m_rawFont = QRawFont();
+    for (std::size_t i = 0; complete && i < m_digitGlyphs.size(); ++i) m_digitGlyphs[i] = glyphs[i];
 }
 
 void HexView::updateScrollBars() {
@@ -181,8 +192,8 @@ void HexView::scrollContentsBy(int, int dy) {
 
 void HexView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    // The viewport has filled the dirty rectangle with the base colour already.
     const QRect dirty = event->rect();
-    painter.fillRect(dirty, palette().base());
 
     const qreal left = m_margin - horizontalScrollBar()->value();
     const int firstRow = std::max(0, dirty.top() / m_lineHeight);
@@ -196,14 +207,15 @@ void HexView::paintEvent(QPaintEvent* event) {
     for (int row = firstRow; row <= lastRow; ++row) {
         const std::uint64_t line = m_topLine + static_cast<std::uint64_t>(row);
         if (line >= m_layout.lineCount()) break;
-        const QString text = QString::fromLatin1(m_layout.lineText(line));
+        const std::string line8 = m_layout.lineText(line);
+        const QString text = QString::fromLatin1(line8);
         const int top = row * m_lineHeight;
         const qreal width = m_charWidth * text.size();
         if (m_layout.isTag() && !text.isEmpty()) {
             painter.fillRect(QRectF(left, top, width, m_lineHeight), QColor(kTagBackground));
         }
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(left, top + m_ascent), text);
+        drawLine(painter, QPointF(left, top + m_ascent), line8);
 
         if (line < selFrom.line || line > selTo.line || selFrom == selTo) continue;
         const std::uint32_t from = line == selFrom.line ? selFrom.column : 0;
@@ -216,9 +228,33 @@ void HexView::paintEvent(QPaintEvent* event) {
         painter.save();
         painter.setClipRect(marked);
         painter.setPen(highlightText);
-        painter.drawText(QPointF(left, top + m_ascent), text);
+        drawLine(painter, QPointF(left, top + m_ascent), line8);
         painter.restore();
     }
+}
+
+void HexView::drawLine(QPainter& painter, QPointF baseline, const std::string& text) const {
+    if (!m_rawFont.isValid()) {
+        painter.drawText(baseline, QString::fromLatin1(text));
+        return;
+    }
+    // Digits at their columns; the blanks are only room.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(text.size()));
+    positions.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t column = 0; column < text.size(); ++column) {
+        const char c = text[column];
+        if (c == ' ') continue;
+        glyphs.push_back(
+            m_digitGlyphs[static_cast<std::size_t>(c <= '9' ? c - '0' : c - 'A' + 10)]);
+        positions.push_back(QPointF(m_charWidth * static_cast<qreal>(column), 0));
+    }
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(baseline, run);
 }
 
 HexTextPos HexView::posAt(QPoint point) const {

@@ -10,7 +10,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
+#include <QRawFont>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "presentation/hex_bytes.h"
@@ -81,6 +83,7 @@ private:
     void updateScrollBars();
     presentation::HexTextPos posAt(QPoint point) const;
     void dragTo(QPoint point);
+    void drawLine(QPainter& painter, QPointF baseline, const std::string& text) const;
     std::uint64_t maxTopLine() const;
 
     presentation::HexLayout m_layout;
@@ -92,6 +95,10 @@ private:
     bool m_selecting = false;
     QPoint m_dragPoint;
     QBasicTimer m_dragScroll;
+    // The sixteen digits' glyphs, so that painting skips text shaping; empty when the font
+    // lacks one of them and lines are drawn as text.
+    QRawFont m_rawFont;
+    std::array<quint32, 16> m_digitGlyphs{};
     qreal m_charWidth = 1;
     int m_lineHeight = 1;
     int m_ascent = 0;
