@@ -32,7 +32,13 @@ std::string HexStore::FormatTagHex(std::uint64_t begin, std::uint64_t end) const
 
 std::string HexStore::showAllText() const {
     const HexBytes loaded = snapshot();
-    return loaded.hexLines(0, loaded.lineCount());
+    std::string text;
+    text.reserve(loaded.end() * 3);
+    // In pieces, so that the bytes are never copied out all at once beside their text.
+    for (std::uint64_t line = 0; line < loaded.lineCount(); line += kPieceLines) {
+        text += loaded.hexLines(line, kPieceLines);
+    }
+    return text;
 }
 
 bool HexStore::writeShowAllText(const std::function<void(std::string_view)>& sink) const {
