@@ -5,80 +5,57 @@
 #include <mutex>
 #include <new>
 
-#include "presentation/hex_format.h"
-
 namespace presentation {
 namespace {
 
 constexpr std::uint64_t kBlockBytes = 16;
-// Show all is handed out in pieces of this many bytes; each piece is copied under the lock and
-// formatted after it, so the loader never waits for the formatting.
-constexpr std::uint64_t kPieceBytes = 4096 * kBlockBytes;
+// Show all is handed out in pieces of this many lines, each formatted from the snapshot.
+constexpr std::uint64_t kPieceLines = 4096;
 
 }  // namespace
 
+HexBytes HexStore::snapshot() const {
+    std::shared_lock lock(m_lock);
+    return HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed));
+}
+
 std::optional<std::string> HexStore::ShowTagHex(std::uint64_t begin, std::uint64_t end) const {
-    std::vector<std::uint8_t> data;
-    {
-        std::shared_lock lock(m_lock);
-        if (m_bytesLoaded.load(std::memory_order_relaxed) <= end) return std::nullopt;
-        if (begin > end) return std::string();
-        data.resize(end - begin + 1);
-        copyLocked(begin, data);
-    }
-    std::string text;
-    AppendTagBytes(text, data);
-    return text;
+    // One snapshot decides both whether the tag is loaded and what its bytes are.
+    const HexBytes loaded = snapshot();
+    if (loaded.end() <= end) return std::nullopt;
+    return loaded.tagText(begin, end);
 }
 
 std::string HexStore::FormatTagHex(std::uint64_t begin, std::uint64_t end) const {
-    std::vector<std::uint8_t> data;
-    {
-        std::shared_lock lock(m_lock);
-        const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
-        if (begin > end || begin >= loaded) return {};
-        const std::uint64_t last = std::min(end, loaded - 1);
-        data.resize(last - begin + 1);
-        copyLocked(begin, data);
-    }
-    std::string text;
-    AppendTagBytes(text, data);
-    return text;
+    return snapshot().tagText(begin, end);
 }
 
 std::string HexStore::showAllText() const {
+    const HexBytes loaded = snapshot();
     std::string text;
-    std::shared_lock lock(m_lock);
-    const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
-    text.reserve(loaded * 3);
-    // Chunks hold whole blocks, so each one's lines are lines of the file.
-    for (std::uint64_t offset = 0; offset < loaded; offset += kChunkBytes) {
-        const std::uint64_t take = std::min(kChunkBytes, loaded - offset);
-        AppendHexLines(text, std::span(m_chunks[offset / kChunkBytes].get(), take));
+    text.reserve(loaded.end() * 3);
+    // In pieces, so that the bytes are never copied out all at once beside their text.
+    for (std::uint64_t line = 0; line < loaded.lineCount(); line += kPieceLines) {
+        text += loaded.hexLines(line, kPieceLines);
     }
     return text;
 }
 
 bool HexStore::writeShowAllText(const std::function<void(std::string_view)>& sink) const {
     std::uint64_t ticket = 0;
-    std::uint64_t total = 0;
+    HexBytes loaded;
     {
         std::shared_lock lock(m_lock);
         ticket = m_ticket;
-        total = m_bytesLoaded.load(std::memory_order_relaxed);
+        loaded = HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed));
     }
-    std::vector<std::uint8_t> data;
-    std::string text;
-    for (std::uint64_t offset = 0; offset < total; offset += data.size()) {
+    const std::uint64_t lines = loaded.lineCount();
+    for (std::uint64_t line = 0; line < lines; line += kPieceLines) {
         {
             std::shared_lock lock(m_lock);
             if (m_ticket != ticket) return false;
-            data.resize(std::min(kPieceBytes, total - offset));
-            copyLocked(offset, data);
         }
-        text.clear();
-        AppendHexLines(text, data);
-        sink(text);
+        sink(loaded.hexLines(line, kPieceLines));
     }
     return true;
 }
@@ -89,44 +66,28 @@ std::uint64_t HexStore::lineCount() const {
 }
 
 std::string HexStore::hexLines(std::uint64_t firstLine, std::uint64_t count) const {
-    std::vector<std::uint8_t> data;
-    {
-        std::shared_lock lock(m_lock);
-        const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
-        if (firstLine >= loaded / kBlockBytes + 1) return {};
-        const std::uint64_t offset = firstLine * kBlockBytes;
-        if (offset >= loaded) return {};
-        const std::uint64_t available = loaded - offset;
-        const std::uint64_t wanted =
-            count > available / kBlockBytes ? available : count * kBlockBytes;
-        data.resize(wanted);
-        copyLocked(offset, data);
-    }
-    std::string text;
-    AppendHexLines(text, data);
-    return text;
+    return snapshot().hexLines(firstLine, count);
 }
 
 std::vector<std::uint8_t> HexStore::bytes(std::uint64_t offset, std::uint64_t count) const {
-    std::shared_lock lock(m_lock);
-    const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
-    if (offset >= loaded) return {};
-    std::vector<std::uint8_t> data(std::min(count, loaded - offset));
-    copyLocked(offset, data);
-    return data;
+    return snapshot().bytes(offset, count);
 }
 
 std::uint64_t HexStore::beginLoad() {
-    std::vector<Chunk> released;
+    std::shared_ptr<const HexBytes::Chunks> released;
+    std::shared_ptr<std::uint8_t[]> open;
     std::uint64_t ticket = 0;
     {
         std::unique_lock lock(m_lock);
         ticket = ++m_ticket;
         released.swap(m_chunks);
+        open.swap(m_openChunk);
         m_sealed = false;
         m_bytesLoaded.store(0, std::memory_order_release);
     }
-    return ticket;  // the previous file's bytes are freed here, outside the lock
+    // Unless a snapshot still holds them, the previous file's bytes are freed here, outside
+    // the lock.
+    return ticket;
 }
 
 HexStore::AppendResult HexStore::append(std::uint64_t ticket, std::span<const std::uint8_t> data) {
@@ -137,43 +98,43 @@ HexStore::AppendResult HexStore::append(std::uint64_t ticket, std::span<const st
     return AppendResult::Stored;
 }
 
-void HexStore::copyLocked(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::uint64_t at = offset + done;
-        const std::uint64_t within = at % kChunkBytes;
-        const std::size_t take = static_cast<std::size_t>(
-            std::min<std::uint64_t>(out.size() - done, kChunkBytes - within));
-        std::memcpy(out.data() + done, m_chunks[at / kChunkBytes].get() + within, take);
-        done += take;
-    }
-}
-
 bool HexStore::appendLocked(std::span<const std::uint8_t> data) {
     const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
     const std::uint64_t end = loaded + data.size();
+    const std::size_t chunksHeld = m_chunks ? m_chunks->size() : 0;
     const std::uint64_t chunksNeeded = end / kChunkBytes + (end % kChunkBytes != 0 ? 1 : 0);
-    // Everything that can fail happens before a byte is counted: a chunk allocated for a block
-    // that then cannot be stored is only spare room.
+    // Everything that can fail happens before a byte is stored or counted.
+    std::vector<std::shared_ptr<std::uint8_t[]>> added;
+    std::shared_ptr<const HexBytes::Chunks> chunks = m_chunks;
     try {
-        if (m_chunks.capacity() < chunksNeeded) {
-            m_chunks.reserve(std::max<std::uint64_t>(chunksNeeded, 2 * m_chunks.capacity()));
-        }
-        while (m_chunks.size() < chunksNeeded) {
-            m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
+        if (chunksNeeded > chunksHeld) {
+            auto grown = std::make_shared<HexBytes::Chunks>();
+            grown->reserve(chunksNeeded);
+            if (m_chunks) grown->assign(m_chunks->begin(), m_chunks->end());
+            while (chunksHeld + added.size() < chunksNeeded) {
+                added.push_back(std::make_shared_for_overwrite<std::uint8_t[]>(kChunkBytes));
+                grown->push_back(added.back());
+            }
+            chunks = std::move(grown);
         }
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // Bytes go at and after `loaded` only, which no snapshot reads.
     std::size_t done = 0;
     while (done < data.size()) {
         const std::uint64_t at = loaded + done;
+        const std::uint64_t index = at / kChunkBytes;
         const std::uint64_t within = at % kChunkBytes;
+        std::uint8_t* chunk =
+            index < chunksHeld ? m_openChunk.get() : added[index - chunksHeld].get();
         const std::size_t take = static_cast<std::size_t>(
             std::min<std::uint64_t>(data.size() - done, kChunkBytes - within));
-        std::memcpy(m_chunks[at / kChunkBytes].get() + within, data.data() + done, take);
+        std::memcpy(chunk + within, data.data() + done, take);
         done += take;
     }
+    m_chunks = std::move(chunks);
+    if (!added.empty()) m_openChunk = added.back();
     m_bytesLoaded.store(end, std::memory_order_release);
     return true;
 }

@@ -3,9 +3,11 @@
 // byte of memory per file byte) and turned into the hex panel's texts only when asked.
 //
 // One writer (the loader of the latest Start) and any number of readers. Every change happens
-// under the exclusive side of one lock, every copy under its shared side; bytesLoaded is also
-// atomic so that it can be polled without the lock. A block is stored before bytesLoaded moves
-// past it, so bytes below bytesLoaded are always those of the current load.
+// under the exclusive side of one lock, and a reader takes its snapshot (HexBytes) under the
+// shared side; bytesLoaded is also atomic so that it can be polled without the lock. A block is
+// stored before bytesLoaded moves past it, so bytes below bytesLoaded are always those of the
+// current load. Stored bytes are never written again and beginLoad only lets go of the chunks,
+// so a snapshot reads them without the lock and outlives the load it came from.
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "presentation/hex_bytes.h"
 
 namespace presentation {
 
@@ -34,6 +38,10 @@ public:
     // Number of file bytes loaded so far, counted from offset 0.
     std::uint64_t bytesLoaded() const { return m_bytesLoaded.load(std::memory_order_acquire); }
 
+    // The bytes loaded so far, shared with the store rather than copied; they stay as they are
+    // when the store is emptied or goes on loading.
+    HexBytes snapshot() const;
+
     // What an inspection of the segment [begin, end] shows: its text once its last byte is
     // loaded (bytesLoaded > end), otherwise nothing, and the caller shows kFileLoadingMessage.
     std::optional<std::string> ShowTagHex(std::uint64_t begin, std::uint64_t end) const;
@@ -41,8 +49,8 @@ public:
     // The segment [begin, end] laid out as an inspection shows it, cut to what is loaded.
     std::string FormatTagHex(std::uint64_t begin, std::uint64_t end) const;
 
-    // The text of Show all: every loaded 16-byte block as one line. Made under the lock in one
-    // go (3 characters per byte); a view of a large file paints from hexLines instead.
+    // The text of Show all: every loaded 16-byte block as one line, in one go (3 characters per
+    // byte); a view of a large file paints from a snapshot instead.
     std::string showAllText() const;
     // The same text handed out in pieces, so a whole large file never exists as one text. It
     // covers the bytes loaded when the call starts and ends early (false) when a new load
@@ -64,14 +72,15 @@ public:
     AppendResult append(std::uint64_t ticket, std::span<const std::uint8_t> data);
 
 private:
-    using Chunk = std::unique_ptr<std::uint8_t[]>;
-    static constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kChunkBytes = HexBytes::kChunkBytes;
 
-    void copyLocked(std::uint64_t offset, std::span<std::uint8_t> out) const;
     bool appendLocked(std::span<const std::uint8_t> data);
 
     mutable std::shared_mutex m_lock;
-    std::vector<Chunk> m_chunks;
+    // Replaced, never changed, when a chunk is added: a snapshot keeps the list it was given.
+    std::shared_ptr<const HexBytes::Chunks> m_chunks;
+    // The last chunk of m_chunks while it is being filled, writable.
+    std::shared_ptr<std::uint8_t[]> m_openChunk;
     std::uint64_t m_ticket = 0;
     bool m_sealed = false;
     std::atomic<std::uint64_t> m_bytesLoaded{0};
