@@ -20,7 +20,7 @@ namespace {
 
 FlvMetaData Decode(FlvParser& parser, const Bytes& body) {
     parser.DecodeMetaData(body.data(), body.size());
-    return parser.scriptMetaData();
+    return parser.state().metaData;
 }
 
 class ScriptTagTest : public ::testing::Test {
@@ -128,9 +128,9 @@ TEST_F(ScriptTagTest, LaterScriptTagOverwritesOnlyWhatItCarries) {
                              ScriptTag(amf::OnMetaData({{"width", amf::Number(1920)}})).size()) -
                              15,
                          0, 0, 0}));
-    EXPECT_EQ(parser.scriptMetaData().width, 1920);
-    EXPECT_EQ(parser.scriptMetaData().height, 480);
-    EXPECT_EQ(parser.scriptMetaData().Server, "srs");
+    EXPECT_EQ(parser.state().metaData.width, 1920);
+    EXPECT_EQ(parser.state().metaData.height, 480);
+    EXPECT_EQ(parser.state().metaData.Server, "srs");
     std::uint64_t video = 1, audio = 1;
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video + audio, 0u);

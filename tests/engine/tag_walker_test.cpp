@@ -280,8 +280,8 @@ TEST_P(CutTagTest, StopsTheWalkAndKeepsWhatCameBefore) {
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video, 0u);
     EXPECT_EQ(audio, 1u);
-    EXPECT_EQ(parser.videoTimestamps().size(), 0u);
-    EXPECT_EQ(parser.audioTimestamps().size(), 1u);
+    EXPECT_EQ(parser.state().videoTimestamps.size(), 0u);
+    EXPECT_EQ(parser.state().audioTimestamps.size(), 1u);
     EXPECT_EQ(a.listener.messages, std::vector<std::string>{"Finish!"});
 }
 
@@ -344,22 +344,22 @@ INSTANTIATE_TEST_SUITE_P(Truncations, CutTagTest, ::testing::ValuesIn(CutCases()
 
 TEST_F(TagWalkerTest, VideoTagCutInItsDataStillSetsTheLastCodec) {
     Analyse(parser, dir.file("v.flv"), Concat({FileHeader(), kMp3, Cut(kVp6, 20)}));
-    EXPECT_EQ(parser.lastVideoCodecId(), 4);
+    EXPECT_EQ(parser.state().lastVideoCodecId, 4);
 }
 
 TEST_F(TagWalkerTest, ScriptTagCutInPreviousTagSizeKeepsItsMetadata) {
     Analyse(parser, dir.file("m.flv"), Concat({FileHeader(), Cut(kScript, kScript.size() - 1)}));
-    EXPECT_EQ(parser.scriptMetaData().width, 640);
+    EXPECT_EQ(parser.state().metaData.width, 640);
 }
 
 TEST_F(TagWalkerTest, ResetRestoresTheStartValues) {
     Analyse(parser, dir.file("a.flv"), Concat({FileHeader(), kAvc, kScript}));
     parser.ResetParseState();
     EXPECT_TRUE(parser.segments().empty());
-    EXPECT_EQ(parser.nalLengthSize(), 4);
-    EXPECT_EQ(parser.lastVideoCodecId(), -1);
-    EXPECT_EQ(parser.scriptMetaData().width, -1);
-    EXPECT_EQ(parser.avcProfile(), 0);
+    EXPECT_EQ(parser.state().nalLengthSize, 4);
+    EXPECT_EQ(parser.state().lastVideoCodecId, -1);
+    EXPECT_EQ(parser.state().metaData.width, -1);
+    EXPECT_EQ(parser.state().avcProfile, 0);
 }
 
 }  // namespace
