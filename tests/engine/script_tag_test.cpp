@@ -186,6 +186,33 @@ TEST_F(ScriptTagTest, DeeplyNestedBodyIsNotDecoded) {
               a.log.end());
 }
 
+// An AMF3 switch after a complete onMetaData array: the array's values are taken, as librtmp
+// takes them, and the AMF3 part is left out. A switch inside the array leaves nothing whole.
+TEST_F(ScriptTagTest, MetadataBeforeAnAmf3SwitchIsTaken) {
+    const Bytes metaData =
+        amf::OnMetaData({{"width", amf::Number(640)}, {"height", amf::Number(360)}});
+    const Bytes amf3 = {0x11, 0x0A, 0x0B, 0x01, 0x09, 0xFF, 0xFF};  // an AMF3 object, its end cut
+    const Bytes after = Concat({metaData, amf3});
+    const engine::AmfCheck check = engine::CheckAmfBody(after.data(), after.size());
+    EXPECT_EQ(check.verdict, AmfVerdict::Amf3);
+    EXPECT_EQ(check.amf3Offset, metaData.size());
+
+    Analysis a = Analyse(parser, dir.file("amf3.flv"),
+                         Concat({FileHeader(), ScriptTag(after), AudioTag(0x2E, {1}, 3)}));
+    EXPECT_EQ(a.listener.tags.size(), 2u);
+    EXPECT_EQ(parser.state().metaData.width, 640);
+    EXPECT_EQ(parser.state().metaData.height, 360);
+    EXPECT_NE(std::find(a.log.begin(), a.log.end(),
+                        "[ERROR] [flvparse] [DecodeMetaData] script data switches to AMF3, not "
+                        "decoded"),
+              a.log.end());
+
+    const Bytes inside = amf::OnMetaData({{"width", amf::Number(640)}, {"x", amf3}});
+    parser.ResetParseState();
+    EXPECT_EQ(Decode(parser, inside).width, -1);
+    EXPECT_EQ(Decode(parser, amf3).width, -1);
+}
+
 TEST_F(ScriptTagTest, GuardVerdicts) {
     struct Case {
         Bytes body;
