@@ -6,16 +6,45 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace framework::logger {
 namespace {
 
 namespace fs = boost::filesystem;
 
+// Backups of one second beyond this many are refused, and the file is kept and appended to.
+constexpr unsigned kMaxBackupSuffix = 9999;
+
 bool isConsoleSetting(const std::string& file) {
     return file.empty() || file == "STDOUT" || file == "DBGVIEW";
+}
+
+// Moves `file` to `target`, or, when that name is taken (two starts within one second), to the
+// first free name with "_1", "_2", ... before its ".log": every backup is kept. The rename
+// itself refuses a taken name, so two programs starting at once cannot both take one.
+bool moveToFreeName(const std::string& file, const std::string& target) {
+    const std::string stem = target.substr(0, target.size() - std::strlen(kLogExtension));
+    for (unsigned n = 0; n <= kMaxBackupSuffix; ++n) {
+        const std::string name = n == 0 ? target : stem + "_" + std::to_string(n) + kLogExtension;
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // A file system without the no-replace rename: test, then rename.
+        boost::system::error_code ec;
+        if (fs::exists(name, ec) || ec) continue;
+        fs::rename(file, name, ec);
+        return !ec;
+    }
+    return false;
 }
 
 // Moves the previous file out of the way. False when it is still in place because a step
@@ -31,10 +60,7 @@ bool backUp(const std::string& file, const std::string& stamp) {
     const bool present = fs::exists(file, ec);
     if (ec) return false;
     if (!present) return true;
-    // Two starts within one second give the same target; the later backup replaces it.
-    if (fs::exists(plan.target, ec)) fs::remove(plan.target, ec);
-    fs::rename(file, plan.target, ec);
-    return !ec;
+    return moveToFreeName(file, plan.target);
 }
 
 void openFileStream(LogStreamEntry& entry, std::time_t now, bool keepOld) {
@@ -50,8 +76,9 @@ void openFileStream(LogStreamEntry& entry, std::time_t now, bool keepOld) {
     auto stream = std::make_unique<OFileStream>();
     const char* path = entry.file.c_str();
     if (keepOld) {
-        if (stream->open(path, "r+") == 0) stream->open(path, "w+");
-        if (stream->isOpen()) stream->seek(0, SEEK_END);
+        // Appending mode: every line lands at the end of the file even when other programs
+        // append to it too.
+        stream->open(path, "a");
     } else {
         stream->open(path, "w+");
     }

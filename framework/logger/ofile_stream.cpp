@@ -1,5 +1,7 @@
 #include "framework/logger/ofile_stream.h"
 
+#include <cstring>
+
 namespace framework::logger {
 
 OFileStream::~OFileStream() {
@@ -19,13 +21,15 @@ int OFileStream::open(const char* path, const char* mode) {
     m_path = path;
     m_mode = mode;
     m_file = std::fopen(path, mode);
+    m_wholeLines = mode[0] == 'a';
     return m_file ? 1 : 0;
 }
 
 void OFileStream::write(const char* text) {
     if (!m_file) return;
     std::fputs(text, m_file);
-    std::fflush(m_file);
+    const std::size_t length = std::strlen(text);
+    if (!m_wholeLines || (length > 0 && text[length - 1] == '\n')) std::fflush(m_file);
 }
 
 std::int64_t OFileStream::tell() {

@@ -1,6 +1,8 @@
 #pragma once
 // A log file. The file stays open between writes and every write is flushed at once, so a
-// record is on disk when the logging call returns.
+// record is on disk when the logging call returns. A file opened for appending ("a") is shared
+// with other programs: there a write is flushed once it ends a line, so that a time stamp and
+// its record line reach the file in one piece and lines of several programs never interleave.
 
 #include "framework/logger/write_stream.h"
 
@@ -35,6 +37,7 @@ private:
 
     std::string m_path;
     const char* m_mode = nullptr;  // one of the callers' literals
+    bool m_wholeLines = false;
     std::FILE* m_file = nullptr;
 };
 

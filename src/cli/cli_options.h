@@ -26,7 +26,10 @@ struct CliOptions {
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;
-// Bad usage, a file that cannot be opened, a file of size 0, an invalid capture URL.
+// Bad usage, a file that cannot be opened, a file of size 0, an invalid capture URL; also a
+// report or hex text that could not be written, a side file asked for that could not be
+// completed ("output could not be completed"), and a --hex or --hex-all the file cannot serve
+// (not a regular file, a row the list does not hold, a file cut after the analysis).
 inline constexpr int kExitNothingAnalysed = 1;
 // The analysis ran, but the header check failed or the walk stopped on a tag that could not
 // be read or had an unknown type.

@@ -10,6 +10,7 @@
 #include "app/logging_setup.h"
 #include "cli/cli_capture.h"
 #include "cli/cli_listener.h"
+#include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/text_report.h"
 #include "engine/resource_strings.h"
@@ -19,9 +20,6 @@
 
 namespace cli {
 namespace {
-
-constexpr const char* kHexIncomplete = "vexlor-cli: the hex data could not be loaded completely\n";
-constexpr const char* kWriteFailed = "vexlor-cli: writing the standard output failed\n";
 
 engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
     if (lang) return *lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
@@ -36,42 +34,20 @@ int AnalysisStatus(const engine::FlvParser& parser) {
     return kExitOk;
 }
 
-// A hex load that stopped short gives texts that are not those of the file.
-bool HexLoadComplete(const std::optional<presentation::HexLoadResult>& result) {
-    return result && (*result == presentation::HexLoadResult::Loaded ||
-                      *result == presentation::HexLoadResult::NothingToLoad);
-}
-
-// What the hex view shows after a click on `row` once the whole file is loaded.
-bool WriteRowHex(std::FILE* out, presentation::AnalysisSession& session,
-                 presentation::SessionListener& listener, std::int32_t row) {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    session.RowSegment(row, begin, end);
-    std::string text;
-    if (std::optional<std::string> shown = session.hexStore().ShowTagHex(begin, end)) {
-        text = std::move(*shown);
-    } else {
-        // Refused, so the view keeps its text, which is still the empty one it opened with.
-        listener.OnMessage(presentation::kFileLoadingMessage);
-    }
-    text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 && !std::ferror(out);
-}
-
-bool WriteShowAll(std::FILE* out, const presentation::AnalysisSession& session) {
-    session.hexStore().writeShowAllText(
-        [out](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); });
-    return std::fflush(out) == 0 && !std::ferror(out);
-}
-
 }  // namespace
 
-int Run(const CliOptions& options) {
+int Run(const CliOptions& options, bool outputClosed) {
     engine::SetUiLanguage(ChooseLanguage(options.lang));
     framework::configure::ConfigStore settings;
-    app::configureLogging(settings, app::dataFolder());
+    app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
+
+    const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
+    // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes cannot
+    // be read a second time.
+    if (hex && !HexCanReadAgain(options.file)) {
+        std::fputs(NotRegularFileMessage(options.file).c_str(), stderr);
+        return kExitNothingAnalysed;
+    }
 
     CliListener listener;
     presentation::AnalysisSession session(listener);
@@ -94,28 +70,23 @@ int Run(const CliOptions& options) {
     if (status == kExitNothingAnalysed) return status;
 
     bool written = true;
-    switch (options.command) {
-        case Command::Hex:
-        case Command::HexAll: {
-            const std::optional<presentation::HexLoadResult> load = session.LoadHex();
-            if (!HexLoadComplete(load)) {
-                std::fputs(kHexIncomplete, stderr);
-                return kExitNothingAnalysed;
-            }
-            written = options.command == Command::Hex
-                          ? WriteRowHex(stdout, session, listener, options.hexRow)
-                          : WriteShowAll(stdout, session);
-            break;
-        }
-        default:
-            written = options.json ? WriteJsonReport(stdout, session, listener.messages())
-                                   : WriteTextReport(stdout, session);
-            break;
+    if (hex) {
+        const HexOutput output = options.command == Command::Hex
+                                     ? WriteRowHex(stdout, session, listener, options.hexRow)
+                                     : WriteShowAll(stdout, session, listener);
+        if (output == HexOutput::Refused) return kExitNothingAnalysed;
+        written = output == HexOutput::Written;
+    } else {
+        written = options.json ? WriteJsonReport(stdout, session, listener.messages())
+                               : WriteTextReport(stdout, session);
     }
-    if (!written) {
+    if (!written || outputClosed) {
         std::fputs(kWriteFailed, stderr);
         return kExitNothingAnalysed;
     }
+    // The report stands, but a side file asked for is missing or cut short (its message is
+    // on standard error already).
+    if (!session.parser().sideFileFailures().empty()) return kExitNothingAnalysed;
     return status;
 }
 

@@ -6,7 +6,11 @@
 
 namespace cli {
 
-// Returns the exit status.
-int Run(const CliOptions& options);
+inline constexpr const char* kWriteFailed = "vexlor-cli: writing the standard output failed\n";
+
+// Returns the exit status. `outputClosed`: the program started with its standard output closed
+// (it now leads to /dev/null), so no report can reach anyone; the run counts as one whose
+// writing failed.
+int Run(const CliOptions& options, bool outputClosed = false);
 
 }  // namespace cli

@@ -70,16 +70,15 @@ void Tags(Writer& w, const presentation::AnalysisSession& session) {
         OwnText(w, texts.firstByte(row));
         // Every reported tag has its segment; null stands for one that is missing all the same.
         const std::uint64_t segment = session.SegmentIndexOfRow(row);
-        Key(w, "begin");
         if (segment < segments.size()) {
+            Key(w, "begin");
             w.Int64(segments[segment].beginPos);
-        } else {
-            w.Null();
-        }
-        Key(w, "end");
-        if (segment < segments.size()) {
+            Key(w, "end");
             w.Int64(segments[segment].endPos);
         } else {
+            Key(w, "begin");
+            w.Null();
+            Key(w, "end");
             w.Null();
         }
         w.EndObject();

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "app/standard_streams.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
 
 int main(int argc, char** argv) {
+    const app::ClosedStreams closed = app::openClosedStandardStreams();
     std::string error;
     const std::optional<cli::CliOptions> options = cli::parseCommandLine(argc, argv, error);
     if (!options) {
@@ -16,12 +18,18 @@ int main(int argc, char** argv) {
     }
     switch (options->command) {
         case cli::Command::Help:
-            std::fputs(cli::kUsage, stdout);
-            return cli::kExitOk;
         case cli::Command::Version:
-            std::puts("vexlor-cli (Tagora), version " TAGORA_VERSION);
+            if (closed.output) {
+                std::fputs(cli::kWriteFailed, stderr);
+                return cli::kExitNothingAnalysed;
+            }
+            if (options->command == cli::Command::Help) {
+                std::fputs(cli::kUsage, stdout);
+            } else {
+                std::puts("vexlor-cli (Tagora), version " TAGORA_VERSION);
+            }
             return cli::kExitOk;
         default:
-            return cli::Run(*options);
+            return cli::Run(*options, closed.output);
     }
 }

@@ -40,6 +40,7 @@ public:
         AmfCheck check;
         if (m_stop) {
             check.verdict = m_stopVerdict;
+            if (m_stopVerdict == AmfVerdict::Amf3) check.amf3Offset = m_topValue;
         } else if (used < 0) {
             check.verdict = AmfVerdict::Fails;
             check.librtmpError = m_error;
@@ -86,6 +87,7 @@ private:
                 size -= 3;
                 break;
             }
+            if (depth == 0) m_topValue = pos;
             long long used = property(pos, size, named, depth);
             if (used < 0) return kFailed;
             size -= used;
@@ -202,6 +204,7 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_end;
     std::size_t m_values = 0;
+    std::size_t m_topValue = 0;  // where the top-level value being decoded begins
     const char* m_error = nullptr;
     bool m_stop = false;
     AmfVerdict m_stopVerdict = AmfVerdict::Fails;

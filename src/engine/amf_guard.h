@@ -27,6 +27,9 @@ struct AmfCheck {
     // For Fails: the text librtmp reports at its ERROR level for the value that fails, or
     // nullptr when that failure is silent.
     const char* librtmpError = nullptr;
+    // For Amf3: where the top-level value that holds the marker begins. The values before it
+    // decode completely, as librtmp decodes them before it reaches the switch.
+    std::size_t amf3Offset = 0;
 };
 
 // Predicts AMF_Decode(object, body, size, false).

@@ -9,9 +9,8 @@ constexpr std::uint8_t kAacSequenceHeader = 0;
 
 }  // namespace
 
-bool FlvParser::ParseAudioTag(const std::uint8_t* header) {
+bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     ParseScope scope;
-    const TagHeader tag = DecodeTagHeader(header);
     std::uint32_t remaining = tag.dataSize;
 
     // The flags byte (and for AAC the packet type) belong to the tag data; a DataSize that
@@ -31,14 +30,16 @@ bool FlvParser::ParseAudioTag(const std::uint8_t* header) {
         aacPacketType = *packetType;
     }
 
-    // Only raw AAC frames go to the side file; the data of every other tag is passed over
-    // without being kept.
-    const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
-    const std::uint8_t* data = nullptr;
-    if (!ReadTagRest(remaining, written, "[ParseAudioTag] read flv audio data failed",
-                     "[ParseAudioTag] read the iPreviousTagSize failed", data)) {
+    bool previousTagSizeRead = false;
+    const std::uint8_t* data =
+        ReadTagRest(remaining, "[ParseAudioTag] read flv audio data failed", previousTagSizeRead);
+    if (data == nullptr ||
+        !CheckPreviousTagSize(previousTagSizeRead,
+                              "[ParseAudioTag] read the iPreviousTagSize failed")) {
         return false;
     }
+    // Only raw AAC frames go to the side file.
+    const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTag(8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);

@@ -105,30 +105,4 @@ const std::uint8_t* FlvInput::refillAndRead(std::size_t count, std::size_t& got)
     return bytes;
 }
 
-bool FlvInput::refillAndSkip(std::uint64_t count) {
-    if (m_fd < 0 || m_atEnd) return false;
-    std::size_t buffered = m_tail - m_head;
-    if (count <= buffered) {
-        m_head += static_cast<std::size_t>(count);
-        return true;
-    }
-    count -= buffered;
-    m_bufferOffset += static_cast<std::int64_t>(m_tail);
-    m_head = m_tail = 0;
-    while (true) {
-        std::size_t got = fill(kRefill);
-        if (got == 0) {
-            m_atEnd = true;
-            return false;
-        }
-        if (got >= count) {
-            m_head = static_cast<std::size_t>(count);
-            return true;
-        }
-        count -= got;
-        m_bufferOffset += static_cast<std::int64_t>(m_tail);
-        m_head = m_tail = 0;
-    }
-}
-
 }  // namespace engine

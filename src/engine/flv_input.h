@@ -48,18 +48,9 @@ public:
         return got == count ? bytes : nullptr;
     }
 
-    // Consumes `count` bytes without keeping them; false when the input ends first.
-    bool skip(std::uint64_t count) {
-        if (m_tail - m_head >= count && !m_atEnd) {
-            m_head += static_cast<std::size_t>(count);
-            return true;
-        }
-        return refillAndSkip(count);
-    }
-
     // File offset of the next byte to be read.
     std::int64_t position() const { return m_bufferOffset + static_cast<std::int64_t>(m_head); }
-    // True once a read or skip came up short.
+    // True once a read came up short.
     bool atEnd() const { return m_atEnd; }
 
     // Whether `path` names the open file itself (through any link).
@@ -70,7 +61,6 @@ public:
 
 private:
     const std::uint8_t* refillAndRead(std::size_t count, std::size_t& got);
-    bool refillAndSkip(std::uint64_t count);
     static constexpr std::size_t kRefill = 128 * 1024;
     static constexpr std::size_t kCapacity = kMaxRead + kRefill;
 

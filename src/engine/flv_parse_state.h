@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/chunked_list.h"
 #include "engine/flv_input.h"
@@ -46,6 +47,7 @@ struct FlvParseState {
     TimestampList videoTimestamps;
     TimestampList audioTimestamps;
     FlvMetaData metaData;
+    std::vector<SideFileFailure> sideFileFailures;
 };
 
 }  // namespace engine

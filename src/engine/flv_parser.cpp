@@ -1,7 +1,5 @@
 #include "engine/flv_parser.h"
 
-#include <algorithm>
-
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/resource_strings.h"
@@ -42,8 +40,9 @@ FlvParser::FlvParser() {
 
 void FlvParser::ResetParseState() {
     m_state.input.close();
-    m_state.videoFile.close();
-    m_state.audioFile.close();
+    m_state.videoFile = SideFile();
+    m_state.audioFile = SideFile();
+    m_state.sideFileFailures.clear();
     m_state.headerFailed = false;
     m_state.walkEnd = WalkEnd::NotRun;
     m_state.videoTagCount = 0;
@@ -62,8 +61,17 @@ SideFile FlvParser::OpenSideFile(int tagType) const {
     std::string path = m_state.baseName + "." + (tagType == kAudioTag ? "pcm" : "264");
     // A path such as "movie.264" has the base name "movie"; its video side file would be the
     // input itself, and creating it would truncate what is being read.
-    if (m_state.input.isSameFile(path)) return {};
+    if (m_state.input.isSameFile(path)) return SideFile::refused(path, "it is the file analysed");
     return SideFile::create(path);
+}
+
+void FlvParser::CloseSideFile(SideFile& file) {
+    file.close();
+    if (!file.failed()) return;
+    const SideFileFailure failure = file.failure();
+    framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] side file ", failure.path,
+                                " could not be completed: ", failure.reason);
+    m_state.sideFileFailures.push_back(failure);
 }
 
 void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& options,
@@ -97,8 +105,8 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     }
 
     m_state.input.close();
-    m_state.videoFile.close();
-    m_state.audioFile.close();
+    CloseSideFile(m_state.videoFile);
+    CloseSideFile(m_state.audioFile);
     m_state.listener = nullptr;
     listener.OnFlvMessage(ResourceString(ids::kFinish));
 }
@@ -133,7 +141,7 @@ bool FlvParser::ParseFLVHeader() {
     if (ReadBE32(previousTagSize0) != 0) {
         framework::logger::writeLog(log, 4, "[ParseFLVHeader] PreviousTagSize0  != 0");
     }
-    m_state.segments.push_back({beginPos, m_state.input.position() - 1});
+    m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
     return true;
 }
 
@@ -144,20 +152,19 @@ bool FlvParser::ParseFLVTag() {
     const std::uint8_t* bytes = m_state.input.read(kTagHeaderSize);
     // A header cut short is where the input ends; those bytes are not reported.
     if (bytes == nullptr) return true;
-    // The read buffer moves on with the next read; the parsers keep the header bytes.
-    std::uint8_t header[kTagHeaderSize];
-    std::copy(bytes, bytes + kTagHeaderSize, header);
+    // Decoded before the next read moves the read buffer on.
+    const TagHeader tag = DecodeTagHeader(bytes);
 
     bool parsed = false;
-    switch (header[0] & 0x1F) {
+    switch (tag.tagType) {
         case kAudioTag:
-            parsed = ParseAudioTag(header);
+            parsed = ParseAudioTag(tag);
             break;
         case kVideoTag:
-            parsed = ParseVideoTag(header);
+            parsed = ParseVideoTag(tag);
             break;
         case kScriptTag:
-            parsed = ParseScriptTag(header);
+            parsed = ParseScriptTag(tag);
             break;
         default:
             framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVTag] unknown tag type");
@@ -167,9 +174,9 @@ bool FlvParser::ParseFLVTag() {
     if (m_state.segments.empty()) {
         // The header step failed, so segment 0 was never recorded: the bytes it consumed before
         // this first tag stand in for it, and list row r still shows segment r + 1.
-        m_state.segments.push_back({0, beginPos - 1});
+        m_state.segments.appendFollowing({0, beginPos - 1});
     }
-    m_state.segments.push_back({beginPos, m_state.input.position() - 1});
+    m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
     return true;
 }
 
@@ -192,33 +199,26 @@ const std::uint8_t* FlvParser::ReadTagField(std::uint32_t dataSize, std::uint32_
     return bytes;
 }
 
-// The rest of an audio or video tag: its remaining data and the PreviousTagSize. Data that is
-// kept (for a side file or a sequence header) comes back in `data`, valid until the next read;
-// data nobody uses is passed over without being copied.
-bool FlvParser::ReadTagRest(std::uint32_t length, bool keep, const char* dataFailed,
-                            const char* previousTagSizeFailed, const std::uint8_t*& data) {
-    FlvInput& input = m_state.input;
-    bool dataRead = false;
-    bool sizeRead = false;
-    if (keep) {
-        std::size_t got = 0;
-        data = input.readUpTo(std::size_t{length} + kPreviousTagSizeSize, got);
-        dataRead = got >= length;
-        sizeRead = got == std::size_t{length} + kPreviousTagSizeSize;
-    } else {
-        data = nullptr;
-        dataRead = input.skip(length);
-        sizeRead = dataRead && input.read(kPreviousTagSizeSize) != nullptr;
-    }
-    if (!dataRead) {
+// The rest of a tag, its data and the PreviousTagSize after it, in one read: the data, valid
+// until the next read, or null after logging `dataFailed` when the file ends inside it.
+// `previousTagSizeRead` tells whether the PreviousTagSize followed; a parser that has a use for
+// the data of a cut tag (the metadata of a script tag) has it before CheckPreviousTagSize.
+const std::uint8_t* FlvParser::ReadTagRest(std::uint32_t length, const char* dataFailed,
+                                           bool& previousTagSizeRead) {
+    std::size_t got = 0;
+    const std::uint8_t* data =
+        m_state.input.readUpTo(std::size_t{length} + kPreviousTagSizeSize, got);
+    previousTagSizeRead = got == std::size_t{length} + kPreviousTagSizeSize;
+    if (data == nullptr || got < length) {
         framework::logger::writeLog(FlvParseLog(), 0, dataFailed);
-        return false;
+        return nullptr;
     }
-    if (!sizeRead) {
-        framework::logger::writeLog(FlvParseLog(), 0, previousTagSizeFailed);
-        return false;
-    }
-    return true;
+    return data;
+}
+
+bool FlvParser::CheckPreviousTagSize(bool read, const char* readFailed) {
+    if (!read) framework::logger::writeLog(FlvParseLog(), 0, readFailed);
+    return read;
 }
 
 bool FlvParser::GetTagPos(std::uint64_t index, std::int64_t& begin, std::int64_t& end,

@@ -13,6 +13,14 @@
 
 namespace engine {
 
+// Fields of an 11-byte tag header.
+struct TagHeader {
+    int tagType;
+    std::uint32_t dataSize;
+    std::uint32_t timestamp;
+};
+TagHeader DecodeTagHeader(const std::uint8_t* header);
+
 class FlvParser {
 public:
     FlvParser();
@@ -25,7 +33,8 @@ public:
     // and, at the end of every analysis whose file opened, string 116 ("Finish!").
     //
     // Side files are named from SideFileBaseName(path) with ".264" and ".pcm". A side file
-    // that would be the input file itself is not created.
+    // that would be the input file itself is not created. A side file that cannot be created,
+    // written or closed is logged and listed in sideFileFailures(); the analysis goes on.
     void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener);
 
     // Forgets every result of the last analysis.
@@ -53,47 +62,40 @@ public:
     void GetVideoIntervals(std::vector<std::int32_t>& series) const;
     void GetAudioIntervals(std::vector<std::int32_t>& series) const;
 
-    // Decodes one script tag body and takes the metadata fields it carries.
+    // Decodes one script tag body (at most a DataSize, 24 bits, long) and takes the metadata
+    // fields it carries.
     void DecodeMetaData(const std::uint8_t* body, std::size_t length);
 
-    // Read-only views of the last analysis.
     const SegmentList& segments() const { return m_state.segments; }
-    const TimestampList& videoTimestamps() const { return m_state.videoTimestamps; }
-    const TimestampList& audioTimestamps() const { return m_state.audioTimestamps; }
-    const FlvMetaData& scriptMetaData() const { return m_state.metaData; }
-    int avcProfile() const { return m_state.avcProfile; }
-    int avcLevel() const { return m_state.avcLevel; }
-    int nalLengthSize() const { return m_state.nalLengthSize; }
-    int lastVideoCodecId() const { return m_state.lastVideoCodecId; }
-    // How the last analysis went: whether its header step failed, and why its walk ended.
+    // How the last analysis went: whether its header step failed, why its walk ended, and the
+    // side files asked for that are missing or incomplete, in the order video, audio.
     bool headerFailed() const { return m_state.headerFailed; }
     WalkEnd walkEnd() const { return m_state.walkEnd; }
+    const std::vector<SideFileFailure>& sideFileFailures() const {
+        return m_state.sideFileFailures;
+    }
+    // Everything the last analysis left behind, as it is stored.
+    const FlvParseState& state() const { return m_state; }
 
 private:
     SideFile OpenSideFile(int tagType) const;
+    void CloseSideFile(SideFile& file);
     bool ParseFLVHeader();
     bool ParseFLVTag();
-    bool ParseAudioTag(const std::uint8_t* header);
-    bool ParseVideoTag(const std::uint8_t* header);
-    bool ParseScriptTag(const std::uint8_t* header);
+    bool ParseAudioTag(const TagHeader& tag);
+    bool ParseVideoTag(const TagHeader& tag);
+    bool ParseScriptTag(const TagHeader& tag);
     const std::uint8_t* ReadTagField(std::uint32_t dataSize, std::uint32_t& remaining,
                                      std::size_t count, const char* tooSmall,
                                      const char* readFailed);
-    bool ReadTagRest(std::uint32_t length, bool keep, const char* dataFailed,
-                     const char* previousTagSizeFailed, const std::uint8_t*& data);
+    const std::uint8_t* ReadTagRest(std::uint32_t length, const char* dataFailed,
+                                    bool& previousTagSizeRead);
+    static bool CheckPreviousTagSize(bool read, const char* readFailed);
     void WriteAudioData(const std::uint8_t* data, std::size_t length, std::uint8_t aacPacketType);
     void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
     void WriteNalUnit(const std::uint8_t* unit, std::size_t length);
 
     FlvParseState m_state;
 };
-
-// Fields of an 11-byte tag header.
-struct TagHeader {
-    int tagType;
-    std::uint32_t dataSize;
-    std::uint32_t timestamp;
-};
-TagHeader DecodeTagHeader(const std::uint8_t* header);
 
 }  // namespace engine

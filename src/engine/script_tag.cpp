@@ -87,25 +87,22 @@ struct DecodedAmf {
 
 }  // namespace
 
-bool FlvParser::ParseScriptTag(const std::uint8_t* header) {
+bool FlvParser::ParseScriptTag(const TagHeader& tag) {
     ParseScope scope;
-    auto* log = FlvParseLog();
-    const TagHeader tag = DecodeTagHeader(header);
+    constexpr const char* kBodyFailed = "[ParseScriptTag] read the flv meta data failed";
 
     // An empty script tag counts as a body that could not be read.
     if (tag.dataSize == 0) {
-        framework::logger::writeLog(log, 0, "[ParseScriptTag] read the flv meta data failed");
+        framework::logger::writeLog(FlvParseLog(), 0, kBodyFailed);
         return false;
     }
-    std::size_t got = 0;
-    const std::uint8_t* body = m_state.input.readUpTo(std::size_t{tag.dataSize} + 4, got);
-    if (got < tag.dataSize) {
-        framework::logger::writeLog(log, 0, "[ParseScriptTag] read the flv meta data failed");
-        return false;
-    }
+    bool previousTagSizeRead = false;
+    const std::uint8_t* body = ReadTagRest(tag.dataSize, kBodyFailed, previousTagSizeRead);
+    if (body == nullptr) return false;
+    // A tag cut in its PreviousTagSize still gives its metadata.
     DecodeMetaData(body, tag.dataSize);
-    if (got < std::size_t{tag.dataSize} + 4) {
-        framework::logger::writeLog(log, 0, "[ParseScriptTag] read the iPreviousTagSize failed");
+    if (!CheckPreviousTagSize(previousTagSizeRead,
+                              "[ParseScriptTag] read the iPreviousTagSize failed")) {
         return false;
     }
     if (m_state.listener != nullptr) {
@@ -116,9 +113,16 @@ bool FlvParser::ParseScriptTag(const std::uint8_t* header) {
 
 void FlvParser::DecodeMetaData(const std::uint8_t* body, std::size_t length) {
     auto* log = FlvParseLog();
-    if (body == nullptr || length == 0 || length > FlvInput::kMaxRead) return;
-
-    const AmfCheck check = CheckAmfBody(body, length);
+    AmfCheck check = CheckAmfBody(body, length);
+    if (check.verdict == AmfVerdict::Amf3) {
+        framework::logger::writeLog(log, 0,
+                                    "[DecodeMetaData] script data switches to AMF3, not decoded");
+        // librtmp takes the values before the switch (onMetaData and its array, as a rule);
+        // only the AMF3 part, whose lengths its decoder does not check, is left out.
+        length = check.amf3Offset;
+        if (length == 0) return;
+        check = CheckAmfBody(body, length);
+    }
     switch (check.verdict) {
         case AmfVerdict::Decodes:
             break;
@@ -134,9 +138,7 @@ void FlvParser::DecodeMetaData(const std::uint8_t* body, std::size_t length) {
             framework::logger::writeLog(log, 0, "[DecodeMetaData] script data holds more than ",
                                         kMaxAmfValues, " values, not decoded");
             return;
-        case AmfVerdict::Amf3:
-            framework::logger::writeLog(
-                log, 0, "[DecodeMetaData] script data switches to AMF3, not decoded");
+        case AmfVerdict::Amf3:  // the values before the switch hold no other
             return;
     }
 

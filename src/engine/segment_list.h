@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "engine/chunked_list.h"
 #include "engine/flv_seg_pos.h"
@@ -24,9 +25,15 @@ public:
     }
     FlvSegPos back() const { return (*this)[size() - 1]; }
 
-    // `segment` must begin one byte after the end of the last one (any begin for the first).
-    void push_back(const FlvSegPos& segment) {
-        if (m_ends.empty()) m_firstBegin = segment.beginPos;
+    // Appends a segment that follows on: it begins one byte after the end of the last one (any
+    // begin for the first). Only its end is stored, so a segment that does not follow on would
+    // come back with another begin; that is a fault of the caller.
+    void appendFollowing(const FlvSegPos& segment) {
+        if (m_ends.empty()) {
+            m_firstBegin = segment.beginPos;
+        } else if (segment.beginPos != m_ends.back() + 1) {
+            throw std::logic_error("SegmentList: a segment that does not follow on");
+        }
         m_ends.push_back(segment.endPos);
     }
     void clear() {

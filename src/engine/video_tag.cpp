@@ -21,9 +21,8 @@ bool HasHighProfileExtension(std::uint8_t profile) {
 
 }  // namespace
 
-bool FlvParser::ParseVideoTag(const std::uint8_t* header) {
+bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     ParseScope scope;
-    const TagHeader tag = DecodeTagHeader(header);
     std::uint32_t remaining = tag.dataSize;
 
     // The flags byte and the codec's header bytes belong to the tag data; a DataSize that
@@ -50,15 +49,15 @@ bool FlvParser::ParseVideoTag(const std::uint8_t* header) {
     }
     m_state.lastVideoCodecId = codecId;
 
-    // AVC data is kept for the side file and for the profile and level of a sequence header;
-    // the data of every other tag is passed over.
-    const bool avc = codecId == kCodecAvc;
-    const bool kept = avc && (m_state.videoFile.isOpen() || avcPacketType == kAvcSequenceHeader);
-    const std::uint8_t* data = nullptr;
-    if (!ReadTagRest(remaining, kept, "[ParseVideoTag] read flv video data failed",
-                     "[ParseVideoTag] read the iPreviousTagSize failed", data)) {
+    bool previousTagSizeRead = false;
+    const std::uint8_t* data =
+        ReadTagRest(remaining, "[ParseVideoTag] read flv video data failed", previousTagSizeRead);
+    if (data == nullptr ||
+        !CheckPreviousTagSize(previousTagSizeRead,
+                              "[ParseVideoTag] read the iPreviousTagSize failed")) {
         return false;
     }
+    const bool avc = codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);

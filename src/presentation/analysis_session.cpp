@@ -6,6 +6,12 @@
 
 namespace presentation {
 
+std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
+    std::string text(kOutputIncompleteMessage);
+    text.append(": ").append(failure.path).append(": ").append(failure.reason);
+    return text;
+}
+
 bool AnalysisSession::EngineListener::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp,
                                                int streamId, std::uint8_t firstByte) {
     TagRows& rows = m_session.m_rows;
@@ -63,6 +69,10 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
     std::uint64_t audioTags = 0;
     m_parser.GetTagCounts(videoTags, audioTags);
     m_statisticsItems = StatisticsItems(videoTags, audioTags);
+
+    for (const engine::SideFileFailure& failure : m_parser.sideFileFailures()) {
+        m_listener.OnMessage(OutputIncompleteMessage(failure));
+    }
 
     m_lastByte = LastByteToLoad(m_parser);
     if (options.hexLoading == HexLoading::Background) StartLoader();

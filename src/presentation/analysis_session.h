@@ -25,6 +25,11 @@ namespace presentation {
 
 inline constexpr std::string_view kFileSizeZeroMessage = "error: file size = 0";
 
+// Shown after the analysis for each side file that was asked for and is missing or cut short,
+// as "output could not be completed: PATH: REASON". The analysis's results stay.
+inline constexpr std::string_view kOutputIncompleteMessage = "output could not be completed";
+std::string OutputIncompleteMessage(const engine::SideFileFailure& failure);
+
 class SessionListener {
 public:
     virtual ~SessionListener() = default;
@@ -73,8 +78,9 @@ public:
     void setCaptureFilePath(std::string path) { m_captureFilePath = std::move(path); }
     const std::string& captureFilePath() const { return m_captureFilePath; }
 
-    // ResetViews, the path rule, the size test, the analysis, the grid's items and the start
-    // of the hex load. A file whose size cannot be determined (no such file, an empty path, a
+    // ResetViews, the path rule, the size test, the analysis, the grid's items, one
+    // OutputIncompleteMessage per side file the engine could not complete, and the start of
+    // the hex load. A file whose size cannot be determined (no such file, an empty path, a
     // device) is not refused here: the engine then reports the file it cannot open.
     StartOutcome Start(const StartOptions& options);
 

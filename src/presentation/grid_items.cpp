@@ -1,13 +1,10 @@
 #include "presentation/grid_items.h"
 
 #include "engine/code_tables.h"
+#include "presentation/decimal_text.h"
 
 namespace presentation {
 namespace {
-
-std::string Decimal(std::int32_t value) {
-    return std::to_string(value);
-}
 
 std::string Rate(std::int32_t value) {
     return Decimal(value) + "kbps";

@@ -16,14 +16,12 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Blocks are read while bytesLoaded <= lastByte, so the load ends at the first block boundary
-// past lastByte (or at the end of the file, whichever comes first).
-std::uint64_t LoadEnd(std::uint64_t lastByte) {
+}  // namespace
+
+std::uint64_t HexLoadEnd(std::uint64_t lastByte) {
     const std::uint64_t blockLast = lastByte | (kBlockBytes - 1);
     return blockLast == std::numeric_limits<std::uint64_t>::max() ? blockLast : blockLast + 1;
 }
-
-}  // namespace
 
 std::optional<std::uint64_t> LastByteToLoad(const engine::FlvParser& parser) {
     std::int64_t end = -1;
@@ -47,7 +45,7 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
     std::vector<std::uint8_t> buffer(
         std::max<std::size_t>(kBlockBytes, options.readBytes - options.readBytes % kBlockBytes));
     const std::uint64_t ticket = store.beginLoad();
-    const std::uint64_t end = LoadEnd(*lastByte);
+    const std::uint64_t end = HexLoadEnd(*lastByte);
 
     std::uint64_t loaded = 0;
     while (loaded < end) {

@@ -39,6 +39,10 @@ struct HexLoadOptions {
 // segment was recorded.
 std::optional<std::uint64_t> LastByteToLoad(const engine::FlvParser& parser);
 
+// Where a load for `lastByte` ends (exclusive), unless the file ends first: blocks are read while
+// bytesLoaded <= lastByte, so at the first block boundary past lastByte.
+std::uint64_t HexLoadEnd(std::uint64_t lastByte);
+
 // lastByte is the offset of the last byte of the last segment; without a segment there is
 // nothing to load: the store is emptied (it no longer belongs to any row) and the file is not
 // opened. Messages for the user go to showMessage, which is called on the loader's thread.

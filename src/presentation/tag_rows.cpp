@@ -4,6 +4,7 @@
 
 #include "engine/code_tables.h"
 #include "engine/resource_strings.h"
+#include "presentation/decimal_text.h"
 
 namespace presentation {
 namespace {
@@ -16,10 +17,6 @@ constexpr Rgb kCyan{0, 255, 255};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kOrange{255, 153, 0};
 constexpr Rgb kWhite{255, 255, 255};
-
-std::string Decimal(std::int32_t value) {
-    return std::to_string(value);
-}
 
 }  // namespace
 

@@ -6,10 +6,13 @@
 #include <chrono>
 
 #include "app/data_folder.h"
+#include "app/standard_streams.h"
 #include "app/termination_signals.h"
 #include "window/vexlor_app.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard stream must not become the log file.
+    app::openClosedStandardStreams();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tagora"));
     QApplication::setApplicationVersion(QStringLiteral(TAGORA_VERSION));

@@ -112,10 +112,10 @@ std::vector<engine::FlvSegPos> Segments(const engine::FlvParser& parser) {
     return {parser.segments().begin(), parser.segments().end()};
 }
 std::vector<std::uint32_t> VideoTimestamps(const engine::FlvParser& parser) {
-    return {parser.videoTimestamps().begin(), parser.videoTimestamps().end()};
+    return {parser.state().videoTimestamps.begin(), parser.state().videoTimestamps.end()};
 }
 std::vector<std::uint32_t> AudioTimestamps(const engine::FlvParser& parser) {
-    return {parser.audioTimestamps().begin(), parser.audioTimestamps().end()};
+    return {parser.state().audioTimestamps.begin(), parser.state().audioTimestamps.end()};
 }
 
 }  // namespace flvtest

@@ -115,7 +115,7 @@ TEST_F(FfmpegFilesTest, H264AndAacAgreeWithFfmpeg) {
     std::vector<Packet> probed = ProbePackets(dir, "movie.flv");
     ASSERT_GT(probed.size(), 100u);
     EXPECT_EQ(EnginePackets(parser, listener, file), probed);
-    EXPECT_EQ(parser.avcProfile(), 100);  // libx264's default for yuv420p: High
+    EXPECT_EQ(parser.state().avcProfile, 100);  // libx264's default for yuv420p: High
     engine::FlvMetaData meta;
     parser.GetMetaData(meta);
     EXPECT_EQ(meta.width, 160);
@@ -143,15 +143,15 @@ TEST_F(FfmpegFilesTest, SorensonAndMp3AgreeWithFfmpeg) {
     std::vector<Packet> probed = ProbePackets(dir, "old.flv");
     ASSERT_GT(probed.size(), 100u);
     EXPECT_EQ(EnginePackets(parser, listener, file), probed);
-    EXPECT_EQ(parser.lastVideoCodecId(), 2);
+    EXPECT_EQ(parser.state().lastVideoCodecId, 2);
     // Neither side file has anything to hold: no AVC, no AAC.
     EXPECT_TRUE(ReadFile(dir.file("old.264")).empty());
     EXPECT_TRUE(ReadFile(dir.file("old.pcm")).empty());
     std::uint64_t video = 0, audio = 0;
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video, 75u);
-    EXPECT_EQ(parser.videoTimestamps().size(), 75u);
-    EXPECT_EQ(parser.audioTimestamps().size(), audio);
+    EXPECT_EQ(parser.state().videoTimestamps.size(), 75u);
+    EXPECT_EQ(parser.state().audioTimestamps.size(), audio);
 }
 
 }  // namespace

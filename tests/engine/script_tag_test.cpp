@@ -20,7 +20,7 @@ namespace {
 
 FlvMetaData Decode(FlvParser& parser, const Bytes& body) {
     parser.DecodeMetaData(body.data(), body.size());
-    return parser.scriptMetaData();
+    return parser.state().metaData;
 }
 
 class ScriptTagTest : public ::testing::Test {
@@ -128,9 +128,9 @@ TEST_F(ScriptTagTest, LaterScriptTagOverwritesOnlyWhatItCarries) {
                              ScriptTag(amf::OnMetaData({{"width", amf::Number(1920)}})).size()) -
                              15,
                          0, 0, 0}));
-    EXPECT_EQ(parser.scriptMetaData().width, 1920);
-    EXPECT_EQ(parser.scriptMetaData().height, 480);
-    EXPECT_EQ(parser.scriptMetaData().Server, "srs");
+    EXPECT_EQ(parser.state().metaData.width, 1920);
+    EXPECT_EQ(parser.state().metaData.height, 480);
+    EXPECT_EQ(parser.state().metaData.Server, "srs");
     std::uint64_t video = 1, audio = 1;
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video + audio, 0u);
@@ -184,6 +184,33 @@ TEST_F(ScriptTagTest, DeeplyNestedBodyIsNotDecoded) {
                         "[ERROR] [flvparse] [DecodeMetaData] script data nested deeper than 64 "
                         "levels, not decoded"),
               a.log.end());
+}
+
+// An AMF3 switch after a complete onMetaData array: the array's values are taken, as librtmp
+// takes them, and the AMF3 part is left out. A switch inside the array leaves nothing whole.
+TEST_F(ScriptTagTest, MetadataBeforeAnAmf3SwitchIsTaken) {
+    const Bytes metaData =
+        amf::OnMetaData({{"width", amf::Number(640)}, {"height", amf::Number(360)}});
+    const Bytes amf3 = {0x11, 0x0A, 0x0B, 0x01, 0x09, 0xFF, 0xFF};  // an AMF3 object, its end cut
+    const Bytes after = Concat({metaData, amf3});
+    const engine::AmfCheck check = engine::CheckAmfBody(after.data(), after.size());
+    EXPECT_EQ(check.verdict, AmfVerdict::Amf3);
+    EXPECT_EQ(check.amf3Offset, metaData.size());
+
+    Analysis a = Analyse(parser, dir.file("amf3.flv"),
+                         Concat({FileHeader(), ScriptTag(after), AudioTag(0x2E, {1}, 3)}));
+    EXPECT_EQ(a.listener.tags.size(), 2u);
+    EXPECT_EQ(parser.state().metaData.width, 640);
+    EXPECT_EQ(parser.state().metaData.height, 360);
+    EXPECT_NE(std::find(a.log.begin(), a.log.end(),
+                        "[ERROR] [flvparse] [DecodeMetaData] script data switches to AMF3, not "
+                        "decoded"),
+              a.log.end());
+
+    const Bytes inside = amf::OnMetaData({{"width", amf::Number(640)}, {"x", amf3}});
+    parser.ResetParseState();
+    EXPECT_EQ(Decode(parser, inside).width, -1);
+    EXPECT_EQ(Decode(parser, amf3).width, -1);
 }
 
 TEST_F(ScriptTagTest, GuardVerdicts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine_test_support.h"
@@ -208,14 +209,39 @@ TEST_F(TagWalkerTest, SideFileNeverOverwritesTheInput) {
     EXPECT_EQ(ReadFile(dir.file("clip.264")), file);
     EXPECT_EQ(a.listener.tags.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir.file("clip.pcm")));
+    EXPECT_EQ(
+        parser.sideFileFailures(),
+        (std::vector<engine::SideFileFailure>{{dir.file("clip.264"), "it is the file analysed"}}));
 }
 
-TEST_F(TagWalkerTest, SideFileThatCannotBeCreatedLeavesTheAnalysisAlone) {
+TEST_F(TagWalkerTest, SideFileThatCannotBeCreatedLeavesTheAnalysisAloneAndIsReported) {
     std::filesystem::create_directory(dir.file("m.pcm"));  // fopen of a folder fails, even for root
     Analysis a = Analyse(parser, dir.file("m.flv"), Concat({FileHeader(), AacTag(1, {1, 2, 3}, 0)}),
-                         {.outputAudio = true});
+                         {.outputVideo = true, .outputAudio = true});
     EXPECT_EQ(a.listener.tags.size(), 1u);
     EXPECT_EQ(a.listener.messages, std::vector<std::string>{"Finish!"});
+    EXPECT_EQ(parser.sideFileFailures(),
+              (std::vector<engine::SideFileFailure>{{dir.file("m.pcm"), "Is a directory"}}));
+    EXPECT_NE(std::find(a.log.begin(), a.log.end(),
+                        "[ERROR] [flvparse] [ParseFLVFile] side file " + dir.file("m.pcm") +
+                            " could not be completed: Is a directory"),
+              a.log.end());
+    // The next analysis starts without the failure.
+    Analyse(parser, dir.file("n.flv"), Concat({FileHeader(), kMp3}), {.outputAudio = true});
+    EXPECT_TRUE(parser.sideFileFailures().empty());
+}
+
+// A write that fails (here every write: /dev/full) cuts the file short and is reported once.
+TEST_F(TagWalkerTest, SideFileWriteFailureIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::filesystem::create_symlink("/dev/full", dir.file("w.pcm"));
+    Bytes file = FileHeader();
+    for (std::uint32_t k = 0; k < 100; ++k) file = Concat({file, AacTag(1, Bytes(4000, 7), k)});
+    Analysis a = Analyse(parser, dir.file("w.flv"), file, {.outputAudio = true});
+    EXPECT_EQ(a.listener.tags.size(), 100u);
+    EXPECT_EQ(
+        parser.sideFileFailures(),
+        (std::vector<engine::SideFileFailure>{{dir.file("w.pcm"), "No space left on device"}}));
 }
 
 TEST_F(TagWalkerTest, FileThatCannotBeOpenedClearsTheEarlierResults) {
@@ -280,8 +306,8 @@ TEST_P(CutTagTest, StopsTheWalkAndKeepsWhatCameBefore) {
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video, 0u);
     EXPECT_EQ(audio, 1u);
-    EXPECT_EQ(parser.videoTimestamps().size(), 0u);
-    EXPECT_EQ(parser.audioTimestamps().size(), 1u);
+    EXPECT_EQ(parser.state().videoTimestamps.size(), 0u);
+    EXPECT_EQ(parser.state().audioTimestamps.size(), 1u);
     EXPECT_EQ(a.listener.messages, std::vector<std::string>{"Finish!"});
 }
 
@@ -344,22 +370,22 @@ INSTANTIATE_TEST_SUITE_P(Truncations, CutTagTest, ::testing::ValuesIn(CutCases()
 
 TEST_F(TagWalkerTest, VideoTagCutInItsDataStillSetsTheLastCodec) {
     Analyse(parser, dir.file("v.flv"), Concat({FileHeader(), kMp3, Cut(kVp6, 20)}));
-    EXPECT_EQ(parser.lastVideoCodecId(), 4);
+    EXPECT_EQ(parser.state().lastVideoCodecId, 4);
 }
 
 TEST_F(TagWalkerTest, ScriptTagCutInPreviousTagSizeKeepsItsMetadata) {
     Analyse(parser, dir.file("m.flv"), Concat({FileHeader(), Cut(kScript, kScript.size() - 1)}));
-    EXPECT_EQ(parser.scriptMetaData().width, 640);
+    EXPECT_EQ(parser.state().metaData.width, 640);
 }
 
 TEST_F(TagWalkerTest, ResetRestoresTheStartValues) {
     Analyse(parser, dir.file("a.flv"), Concat({FileHeader(), kAvc, kScript}));
     parser.ResetParseState();
     EXPECT_TRUE(parser.segments().empty());
-    EXPECT_EQ(parser.nalLengthSize(), 4);
-    EXPECT_EQ(parser.lastVideoCodecId(), -1);
-    EXPECT_EQ(parser.scriptMetaData().width, -1);
-    EXPECT_EQ(parser.avcProfile(), 0);
+    EXPECT_EQ(parser.state().nalLengthSize, 4);
+    EXPECT_EQ(parser.state().lastVideoCodecId, -1);
+    EXPECT_EQ(parser.state().metaData.width, -1);
+    EXPECT_EQ(parser.state().avcProfile, 0);
 }
 
 }  // namespace

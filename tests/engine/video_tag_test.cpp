@@ -59,7 +59,7 @@ TEST_F(VideoTagTest, NalLengthSizeFollowsEachSequenceHeader) {
                 AvcTag(1, 0, AvcConfigRecord(one), 40), AvcTag(1, 1, NalUnits(1, {kSlice}), 40)}));
     EXPECT_EQ(h264(), Concat({kStart, kSps, kStart, kPps, kStart, kSlice, kStart, kSei, kStart,
                               kSps, kStart, kPps, kStart, kSlice}));
-    EXPECT_EQ(parser.nalLengthSize(), 1);
+    EXPECT_EQ(parser.state().nalLengthSize, 1);
 }
 
 TEST_F(VideoTagTest, HighProfileExtensionIsWrittenOtherProfilesIgnoreIt) {
@@ -68,8 +68,8 @@ TEST_F(VideoTagTest, HighProfileExtensionIsWrittenOtherProfilesIgnoreIt) {
     high.spsExt = {kSpsExt};
     run(AvcTag(1, 0, AvcConfigRecord(high), 0));
     EXPECT_EQ(h264(), Concat({kStart, kSps, kStart, kPps, kStart, kSpsExt}));
-    EXPECT_EQ(parser.avcProfile(), 100);
-    EXPECT_EQ(parser.avcLevel(), 31);
+    EXPECT_EQ(parser.state().avcProfile, 100);
+    EXPECT_EQ(parser.state().avcLevel, 31);
     engine::FlvMetaData m;
     parser.GetMetaData(m);
     EXPECT_EQ(m.profile, "High");
@@ -147,16 +147,16 @@ TEST_F(VideoTagTest, OtherCodecsConsumeTheirHeaderBytesAndWriteNothing) {
     ASSERT_EQ(a.listener.tags.size(), 4u);
     EXPECT_EQ(a.listener.tags[1], (TagReport{9, 100, 0, 0, 0x14}));
     EXPECT_EQ(a.listener.tags[2], (TagReport{9, 100, 40, 0, 0x22}));
-    EXPECT_EQ(parser.lastVideoCodecId(), 4);
+    EXPECT_EQ(parser.state().lastVideoCodecId, 4);
     EXPECT_EQ(parser.segments().size(), 5u);
 }
 
 TEST_F(VideoTagTest, SequenceHeaderSetsProfileWithoutTheSideFile) {
     Analyse(parser, dir.file("p.flv"),
             Concat({FileHeader(), AvcTag(1, 0, AvcConfigRecord(Config(100, 40)), 0)}));
-    EXPECT_EQ(parser.avcProfile(), 100);
-    EXPECT_EQ(parser.avcLevel(), 40);
-    EXPECT_EQ(parser.nalLengthSize(), 4);
+    EXPECT_EQ(parser.state().avcProfile, 100);
+    EXPECT_EQ(parser.state().avcLevel, 40);
+    EXPECT_EQ(parser.state().nalLengthSize, 4);
 }
 
 }  // namespace

@@ -152,17 +152,22 @@ TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "vexlor-cli (Tagora), version 1.1\n");
 }
 
-TEST(CliStartUp, LogFileInTheDataFolderHoldsTheEngineFailure) {
+// vexlor-cli appends to one log instead of starting a new one at every run.
+TEST(CliStartUp, LogFileInTheDataFolderHoldsTheEngineFailureOfEveryRun) {
     CliInstall cli;
     cli.write("in.flv", UnknownTagType());
-    EXPECT_EQ(cli.run({(cli.folder() / "in.flv").string()}).status, 2);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(cli.run({(cli.folder() / "in.flv").string()}).status, 2);
+    }
 
     const std::filesystem::path dataFolder = cli.programFolder() / "Kestova";
-    EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "log_bak"));
+    EXPECT_FALSE(std::filesystem::exists(dataFolder / "log_bak"));
     std::ifstream log(dataFolder / "vexlor.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("[ERROR] [flvparse] [ParseFLVTag] unknown tag type"), std::string::npos)
-        << text;
+    const std::string line = "[ERROR] [flvparse] [ParseFLVTag] unknown tag type";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(line, first + line.size()), std::string::npos) << text;
 }
 
 }  // namespace

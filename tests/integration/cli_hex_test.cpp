@@ -38,23 +38,27 @@ TEST(CliHex, SegmentOfThirtyTwoBytesIsTwoFullLines) {
     EXPECT_EQ(Lines(result.out).size(), 2u);
 }
 
-TEST(CliHex, RowBeyondTheLastSegmentShowsTheFirstByte) {
+// The window cannot click a row it does not list; vexlor-cli refuses to show one.
+TEST(CliHex, RowBeyondTheListIsRefused) {
     CliInstall cli;
     const RunResult result = cli.run({"--hex", "7", cli.write("a.flv", OneTagFlv(9, 3)).string()});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Finish!", "Warning:tag idx exceeds."}));
-    EXPECT_EQ(result.out, "46\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err),
+              (std::vector<std::string>{
+                  "Finish!", "vexlor-cli: row 7 is not in the tag list, which has 1 row"}));
+    EXPECT_EQ(result.out, "");
 }
 
-TEST(CliHex, NothingLoadedWhenNoSegmentWasRecorded) {
+TEST(CliHex, NoRowWhenNoSegmentWasRecorded) {
     CliInstall cli;
     const RunResult result =
         cli.run({"--hex", "0", cli.write("a.flv", Bytes{'F', 'L', 'V'}).string()});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(Lines(result.err),
-              (std::vector<std::string>{"Failed to parse flv header!", "Finish!",
-                                        "Warning:tag idx exceeds.", "文件读取中!"}));
-    EXPECT_EQ(result.out, "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        Lines(result.err),
+        (std::vector<std::string>{"Failed to parse flv header!", "Finish!",
+                                  "vexlor-cli: row 0 is not in the tag list, which has 0 rows"}));
+    EXPECT_EQ(result.out, "");
 }
 
 // A header whose signature is wrong and that lacks PreviousTagSize0: the walk starts at offset

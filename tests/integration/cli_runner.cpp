@@ -55,7 +55,7 @@ std::filesystem::path TempFolder::write(const std::string& name,
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workFolder,
-                     const std::vector<std::string>& environment) {
+                     const std::vector<std::string>& environment, const std::vector<int>& closed) {
     const std::string outPath = (workFolder / "child.out").string();
     const std::string errPath = (workFolder / "child.err").string();
     std::vector<std::string> argv{program};
@@ -71,6 +71,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
     pid_t child = -1;
     const int spawned = program.find('/') == std::string::npos
@@ -112,6 +113,18 @@ RunResult CliInstall::run(const std::vector<std::string>& args,
                                          "HOME=" + folder().string()};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     return RunProgram(m_program.string(), args, folder(), environment);
+}
+
+RunResult CliInstall::runWrapped(const std::vector<std::string>& wrapper,
+                                 const std::vector<std::string>& args,
+                                 const std::vector<int>& closed) const {
+    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C",
+                                               "HOME=" + folder().string()};
+    if (wrapper.empty()) return RunProgram(m_program.string(), args, folder(), environment, closed);
+    std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
+    all.push_back(m_program.string());
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram(wrapper.front(), all, folder(), environment, closed);
 }
 
 bool HaveProgram(const std::string& program) {

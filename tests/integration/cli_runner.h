@@ -33,10 +33,12 @@ struct RunResult {
 };
 
 // Runs `program` (looked up in PATH when it holds no '/') with `args` in `workFolder`, with
-// standard input from /dev/null and standard output and error caught in files there.
+// standard input from /dev/null and standard output and error caught in files there; the
+// descriptors in `closed` (0, 1 or 2) are closed in the child instead.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workFolder,
-                     const std::vector<std::string>& environment);
+                     const std::vector<std::string>& environment,
+                     const std::vector<int>& closed = {});
 
 // A copy of the built vexlor-cli in a folder of its own: its data folder ("Kestova/") and its
 // "configure.ini" are then the test's own.
@@ -55,6 +57,11 @@ public:
     // Runs the copy with LANG=C, so the language is English unless asked otherwise.
     RunResult run(const std::vector<std::string>& args,
                   const std::vector<std::string>& extraEnvironment = {}) const;
+    // The same through `wrapper`, a program with its arguments that runs the program named
+    // after them (setpriv, prlimit), with the descriptors in `closed` closed.
+    RunResult runWrapped(const std::vector<std::string>& wrapper,
+                         const std::vector<std::string>& args,
+                         const std::vector<int>& closed = {}) const;
 
 private:
     TempFolder m_temp;

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,12 +165,57 @@ TEST_F(LogFile, BackupWithoutSeparatorGoesToTheCurrentFolder) {
     EXPECT_EQ(readFile(m_folder.file("app.txt")), "");
 }
 
-TEST_F(LogFile, BackupOfTheSameSecondReplacesTheEarlierOne) {
+TEST_F(LogFile, BackupsOfTheSameSecondAreAllKept) {
     bfs::create_directories(m_folder.file("log_bak"));
     writeFile(m_folder.file("log_bak/app_20160501_102030.log"), "earlier backup\n");
-    writeFile(m_folder.file("app.log"), "previous run\n");
-    m_manager.addStream(fileEntry(m_folder.file("app.log")));
-    EXPECT_EQ(readFile(m_folder.file("log_bak/app_20160501_102030.log")), "previous run\n");
+    for (const char* run : {"second run\n", "third run\n"}) {
+        writeFile(m_folder.file("app.log"), run);
+        LogManager manager{testNow};
+        manager.addStream(fileEntry(m_folder.file("app.log")));
+    }
+    EXPECT_EQ(readFile(m_folder.file("log_bak/app_20160501_102030.log")), "earlier backup\n");
+    EXPECT_EQ(readFile(m_folder.file("log_bak/app_20160501_102030_1.log")), "second run\n");
+    EXPECT_EQ(readFile(m_folder.file("log_bak/app_20160501_102030_2.log")), "third run\n");
+}
+
+// Programs that append to one log at once: each record (time stamp and line) arrives whole.
+TEST_F(LogFile, AppendingProgramsKeepTheirLinesWhole) {
+    constexpr int kPrograms = 4;
+    constexpr int kRecords = 200;
+    const std::string path = m_folder.file("shared.log");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            LogManager manager{testNow};
+            auto entry = fileEntry(path);
+            entry->append = true;
+            manager.addStream(std::move(entry));
+            NamedLogger* log = manager.getLogger("flvparse", 0);
+            const std::string message = "program " + std::to_string(p) + std::string(300, 'x');
+            for (int k = 0; k < kRecords; ++k) {
+                LogScope scope(manager);  // a time stamp before every record
+                writeLog(log, 0, message.c_str());
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::istringstream lines(readFile(path));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_TRUE(line.starts_with("<2016-05-01 10:20:30>[ERROR] [flvparse] program ")) << line;
+        EXPECT_TRUE(line.ends_with(std::string(300, 'x'))) << line;
+    }
+    EXPECT_EQ(count, kPrograms * kRecords);
 }
 
 TEST_F(LogFile, RefusedBackupKeepsThePreviousLinesAndAppends) {

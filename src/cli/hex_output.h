@@ -1,0 +1,38 @@
+#pragma once
+// --hex ROW and --hex-all: the texts of the hex view, read straight from the analysed file
+// instead of through the window's hex store, so that memory stays that of the analysis: one
+// segment for a row, one piece at a time for the whole file.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "presentation/analysis_session.h"
+
+namespace cli {
+
+enum class HexOutput {
+    Written,      // the text is on `out`
+    Refused,      // a reason is on standard error, nothing (or only a beginning) on `out`
+    WriteFailed,  // writing `out` failed
+};
+
+// Whether `path` names something the hex step can read a second time: a regular file, or
+// nothing that exists (the analysis then reports it). FIFOs, devices and sockets would hand the
+// hex step other bytes than the analysis saw, or none.
+bool HexCanReadAgain(const std::string& path);
+
+// "vexlor-cli: FILE is not a regular file ..." for a path HexCanReadAgain refuses.
+std::string NotRegularFileMessage(const std::string& path);
+
+// What a click on list row `row` shows once the file is loaded, with a line feed. A row the
+// list does not hold, and a file that no longer holds the row's bytes, are refused.
+HexOutput WriteRowHex(std::FILE* out, const presentation::AnalysisSession& session,
+                      presentation::SessionListener& listener, std::int32_t row);
+
+// Show all's text of the file up to the first 16-byte block boundary after the last tag. A file
+// that now ends before the last tag does is refused, after the lines it still holds.
+HexOutput WriteShowAll(std::FILE* out, const presentation::AnalysisSession& session,
+                       presentation::SessionListener& listener);
+
+}  // namespace cli
