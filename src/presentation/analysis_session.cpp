@@ -82,19 +82,24 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
 void AnalysisSession::StartLoader() {
     // One loader at a time fills the store: the previous one is stopped before the next begins.
     StopLoader();
+    m_loaderRunning.store(true, std::memory_order_release);
     m_loader = std::jthread(
-        [this](std::stop_token stop, std::string path, std::optional<std::uint64_t> lastByte) {
-            LoadHexDump(m_hexStore, path, lastByte, stop,
-                        [this](std::string_view text) { m_listener.OnLoaderMessage(text); });
+        [this](std::stop_token stop, std::string path, std::optional<std::uint64_t> lastByte,
+               HexLoadOptions options) {
+            LoadHexDump(
+                m_hexStore, path, lastByte, stop,
+                [this](std::string_view text) { m_listener.OnLoaderMessage(text); }, options);
+            m_loaderRunning.store(false, std::memory_order_release);
         },
-        m_filePath, m_lastByte);
+        m_filePath, m_lastByte, m_hexLoadOptions);
 }
 
 std::optional<HexLoadResult> AnalysisSession::LoadHex() {
     StopLoader();
     if (!m_analysed) return std::nullopt;
-    return LoadHexDump(m_hexStore, m_filePath, m_lastByte, std::stop_token(),
-                       [this](std::string_view text) { m_listener.OnLoaderMessage(text); });
+    return LoadHexDump(
+        m_hexStore, m_filePath, m_lastByte, std::stop_token(),
+        [this](std::string_view text) { m_listener.OnLoaderMessage(text); }, m_hexLoadOptions);
 }
 
 void AnalysisSession::StopLoader() {

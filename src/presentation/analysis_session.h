@@ -6,6 +6,7 @@
 // Start, the row lookup and the accessors belong to one thread (the window's user-interface
 // thread); only the hex store is shared with the loader and with inspection threads.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -92,6 +93,10 @@ public:
     void StopLoader();
     // Waits until the running loader has loaded all it was started for.
     void WaitForLoader();
+    // Whether a loader thread is still at work (it may also have been asked to stop).
+    bool loaderRunning() const { return m_loaderRunning.load(std::memory_order_acquire); }
+    // How the loads of later Starts read (a copy goes to each loader thread).
+    void setHexLoadOptions(HexLoadOptions options) { m_hexLoadOptions = std::move(options); }
 
     // The index of the segment that list row `row` shows: row + 1, segment 0 being the file
     // header (or, when the header step failed, the bytes it consumed).
@@ -139,6 +144,8 @@ private:
     bool m_analysed = false;  // whether the latest Start reached the analysis
     std::optional<std::uint64_t> m_lastByte;
     HexStore m_hexStore;
+    HexLoadOptions m_hexLoadOptions;
+    std::atomic<bool> m_loaderRunning{false};
     // Declared last: destroyed first, so the loader stops before what it uses goes.
     std::jthread m_loader;
 };

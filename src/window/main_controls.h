@@ -3,6 +3,9 @@
 // layouts hold every control but the banner (Chinese only) and the language label and list
 // (English only), which stay null where the layout has none.
 
+namespace hexview {
+class HexView;
+}  // namespace hexview
 class PathEdit;
 class PropertyGrid;
 class QAbstractScrollArea;
@@ -11,7 +14,6 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -35,7 +37,7 @@ struct MainControls {
     QPushButton* rtmpStopButton = nullptr;       // 1006
     QPushButton* hexToggleButton = nullptr;      // 1008
     QFrame* separator = nullptr;                 // 1009
-    QPlainTextEdit* hexView = nullptr;           // 1014
+    hexview::HexView* hexView = nullptr;         // 1014
     QPushButton* videoAnalysisButton = nullptr;  // 1018
     QPushButton* audioAnalysisButton = nullptr;  // 1019
     QLabel* sizeLabel = nullptr;                 // 1021
@@ -43,6 +45,7 @@ struct MainControls {
     QPushButton* showAllButton = nullptr;        // 1023
     QLabel* languageLabel = nullptr;
     QComboBox* languageList = nullptr;         // 1002
+    QProgressBar* hexLoadProgress = nullptr;   // progress of the hex loader
     QProgressBar* analysisProgress = nullptr;  // progress of a running analysis
 };
 
@@ -76,6 +79,7 @@ MainControls BindControls(Ui& ui) {
     c.showAllButton = ui.showAllButton;
     if constexpr (requires { ui.languageLabel; }) c.languageLabel = ui.languageLabel;
     if constexpr (requires { ui.languageList; }) c.languageList = ui.languageList;
+    c.hexLoadProgress = ui.hexLoadProgress;
     c.analysisProgress = ui.analysisProgress;
     return c;
 }

@@ -17,20 +17,23 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "app/data_folder.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/tarvoaudio.h"
 #include "dialogs/tarvovideo.h"
+#include "hexview/hex_view.h"
 #include "presentation/grid_items.h"
+#include "presentation/hex_store.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
 #include "window/path_edit.h"
@@ -46,6 +49,9 @@ constexpr char kHexViewHide[] = "Hex view<<";
 
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
+
+// How often the hex loader's progress is shown while it reads.
+constexpr int kLoaderProgressIntervalMs = 100;
 
 // While an analysis runs, the window is repainted at most this often.
 constexpr int kProgressIntervalMs = 50;
@@ -100,6 +106,7 @@ CVexlorDlg::~CVexlorDlg() {
     // stopped and joined first.
     m_capture.Close();
     m_session.StopLoader();
+    m_inspections.waitForNone();
     if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
 }
 
@@ -150,6 +157,10 @@ void CVexlorDlg::OnInitDialog() {
     QPalette palette = m_controls.hexView->palette();
     palette.setColor(QPalette::Text, Qt::black);
     m_controls.hexView->setPalette(palette);
+
+    m_loaderTimer = new QTimer(this);
+    m_loaderTimer->setInterval(kLoaderProgressIntervalMs);
+    connect(m_loaderTimer, &QTimer::timeout, this, &CVexlorDlg::ShowLoaderProgress);
 }
 
 void CVexlorDlg::SetUpLayout() {
@@ -181,6 +192,8 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.aboutButton, &QPushButton::clicked, this, &CVexlorDlg::OnAbout);
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
+    connect(c.showAllButton, &QPushButton::clicked, this, &CVexlorDlg::OnShowAll);
+    connect(c.tagList, &QAbstractItemView::clicked, this, &CVexlorDlg::OnTagListClick);
     connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
     connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
@@ -337,6 +350,7 @@ void CVexlorDlg::StartWith(const QString& path) {
 void CVexlorDlg::OnStart() {
     if (m_analysing) return;
     const MainControls& c = m_controls;
+    ++m_startNumber;
 
     ResetViews();
     presentation::StartOptions options;
@@ -356,8 +370,84 @@ void CVexlorDlg::OnStart() {
     c.audioAnalysisButton->show();
     c.videoAnalysisButton->show();
     c.showAllButton->show();
+    if (m_session.loaderRunning()) {
+        ShowLoaderProgress();
+        m_loaderTimer->start();
+    }
     c.hexView->viewport()->update();
     ShowInfoGroups();
+}
+
+void CVexlorDlg::ShowLoaderProgress() {
+    QProgressBar* progress = m_controls.hexLoadProgress;
+    const std::optional<std::uint64_t> lastByte = m_session.lastByte();
+    if (!m_session.loaderRunning() || !lastByte) {
+        m_loaderTimer->stop();
+        progress->hide();
+        return;
+    }
+    const std::uint64_t loaded = std::min(m_session.hexStore().bytesLoaded(), *lastByte + 1);
+    progress->setValue(static_cast<int>(loaded * progress->maximum() / (*lastByte + 1)));
+    progress->show();
+}
+
+void CVexlorDlg::OnShowAll() {
+    m_controls.hexView->showAllLines(m_session.hexStore().snapshot());
+}
+
+void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    m_session.RowSegment(index.row(), begin, end);
+    // Each click has its own thread; a later click does not wait for an earlier one.
+    m_inspections.begin();
+    std::thread([this, begin, end, number = m_startNumber] {
+        ShowTagHex(begin, end, number);
+        m_inspections.end();
+    }).detach();
+}
+
+void CVexlorDlg::ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber) {
+    // The snapshot holds the bytes loaded so far; the tag shows once its last byte is among them.
+    presentation::HexBytes bytes = m_session.hexStore().snapshot();
+    if (bytes.end() > end) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, bytes = std::move(bytes), begin, end, startNumber] {
+                if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
+            },
+            Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(
+            this,
+            [this, startNumber] {
+                if (startNumber == m_startNumber) {
+                    showMessage(FromUtf8(presentation::kFileLoadingMessage));
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CVexlorDlg::FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin,
+                              std::uint64_t end) {
+    m_controls.hexView->showSegment(bytes, begin, end);
+}
+
+void InspectionCount::begin() {
+    std::lock_guard guard(m_lock);
+    ++m_running;
+}
+
+void InspectionCount::end() {
+    std::lock_guard guard(m_lock);
+    if (--m_running == 0) m_none.notify_all();
+}
+
+void InspectionCount::waitForNone() {
+    std::unique_lock guard(m_lock);
+    m_none.wait(guard, [this] { return m_running == 0; });
 }
 
 void CVexlorDlg::ResetViews() {

@@ -10,25 +10,43 @@
 #include <QRect>
 #include <QString>
 #include <QUrl>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "capture/capture_controller.h"
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
+#include "presentation/hex_bytes.h"
 #include "window/main_controls.h"
 #include "window/property_grid.h"
 
 class QAction;
+class QModelIndex;
+class QTimer;
 class TagListModel;
 
 namespace Ui {
 class VexlorDlgChinese;
 class VexlorDlgEnglish;
 }  // namespace Ui
+
+// The inspection threads that run; the window waits for them before it goes.
+class InspectionCount {
+public:
+    void begin();
+    void end();
+    void waitForNone();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_none;
+    int m_running = 0;
+};
 
 class CVexlorDlg : public QDialog, private presentation::SessionListener {
     Q_OBJECT
@@ -56,6 +74,9 @@ public:
 
     void OnStart();
     void OnHexViewToggle();
+    void OnShowAll();
+    // A click on the tag list: the clicked row's tag is inspected off this thread.
+    void OnTagListClick(const QModelIndex& index);
     void OnAbout();
     void OnVideoAnalysis();
     void OnAudioAnalysis();
@@ -109,6 +130,12 @@ private:
     void FillMetaData();
     void FillStatistics();
     void ShowInfoGroups();
+    // The inspection of one click, on its own thread: shows the segment [begin, end] once its
+    // last byte is loaded, else says the file is still being read.
+    void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
+    void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
+    void ShowLoaderProgress();
+
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
     void EndAnalysisFeedback();
@@ -126,6 +153,11 @@ private:
     PropertyGrid::Group m_statsGroup;
     QRect m_fullRect;
     QRect m_compactRect;
+
+    // Counts the Starts, so that an inspection of an earlier file is not shown.
+    std::uint64_t m_startNumber = 0;
+    InspectionCount m_inspections;
+    QTimer* m_loaderTimer = nullptr;
 
     bool m_analysing = false;
     QElapsedTimer m_progressClock;

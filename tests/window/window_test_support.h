@@ -3,7 +3,6 @@
 // test put back afterwards, and a main window made from its layout.
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QString>
 #include <QStringList>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "engine/resource_strings.h"
+#include "hexview/hex_view.h"
 #include "window/vexlordlg.h"
 
 namespace windowtest {
