@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -153,7 +154,10 @@ void CVexlorDlg::OnInitDialog() {
     QApplication::setWindowIcon(m_icon);
     // 9.
     TakeWindowRects();
-    // 10.
+    // 10. The hex view's fixed-pitch font at the size of the dialog's, so a line of 16 fits.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(font().pointSize());
+    m_controls.hexView->setFont(fixed);
     QPalette palette = m_controls.hexView->palette();
     palette.setColor(QPalette::Text, Qt::black);
     m_controls.hexView->setPalette(palette);
