@@ -90,15 +90,12 @@ CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
 capture::CaptureController::Callbacks CVexlorDlg::CaptureCallbacks() {
     // Both arrive on the watcher's thread and are handed to this one.
     return {[this](std::uint64_t id, std::string text) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, id, size = QString::fromStdString(text)] { WatchCaptureFile(id, size); },
-                    Qt::QueuedConnection);
+                m_handOver.post([this, id, size = QString::fromStdString(text)] {
+                    WatchCaptureFile(id, size);
+                });
             },
             [this](std::uint64_t id) {
-                QMetaObject::invokeMethod(
-                    this, [this, id] { ApplyCaptureStep(m_capture.ToolEnded(id)); },
-                    Qt::QueuedConnection);
+                m_handOver.post([this, id] { ApplyCaptureStep(m_capture.ToolEnded(id)); });
             }};
 }
 
@@ -416,21 +413,15 @@ void CVexlorDlg::ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_
     // The snapshot holds the bytes loaded so far; the tag shows once its last byte is among them.
     presentation::HexBytes bytes = m_session.hexStore().snapshot();
     if (bytes.end() > end) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, bytes = std::move(bytes), begin, end, startNumber] {
-                if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
-            },
-            Qt::QueuedConnection);
+        m_handOver.post([this, bytes = std::move(bytes), begin, end, startNumber] {
+            if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
+        });
     } else {
-        QMetaObject::invokeMethod(
-            this,
-            [this, startNumber] {
-                if (startNumber == m_startNumber) {
-                    showMessage(FromUtf8(presentation::kFileLoadingMessage));
-                }
-            },
-            Qt::QueuedConnection);
+        m_handOver.post([this, startNumber] {
+            if (startNumber == m_startNumber) {
+                showMessage(FromUtf8(presentation::kFileLoadingMessage));
+            }
+        });
     }
 }
 
@@ -535,8 +526,7 @@ void CVexlorDlg::OnMessage(std::string_view text) {
 
 void CVexlorDlg::OnLoaderMessage(std::string_view text) {
     // On the loader's thread: the box is shown by the user-interface thread.
-    QMetaObject::invokeMethod(
-        this, [this, message = FromUtf8(text)] { showMessage(message); }, Qt::QueuedConnection);
+    m_handOver.post([this, message = FromUtf8(text)] { showMessage(message); });
 }
 
 void CVexlorDlg::OnHexViewToggle() {

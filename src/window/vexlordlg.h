@@ -22,6 +22,7 @@
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "presentation/hex_bytes.h"
+#include "window/hand_over.h"
 #include "window/main_controls.h"
 #include "window/property_grid.h"
 
@@ -141,6 +142,9 @@ private:
     void EndAnalysisFeedback();
 
     std::string m_dataFolder;
+    // What worker threads hand to this thread; it outlives every worker (they end in the
+    // destructor's body).
+    HandOver m_handOver;
     QIcon m_icon;
     engine::UiLanguage m_layoutLanguage = engine::UiLanguage::English;
     std::unique_ptr<Ui::VexlorDlgEnglish> m_englishLayout;
