@@ -2,8 +2,8 @@
 # Installs what is missing (the program's packages and the tests'), builds and runs every test:
 #   release  the release preset and the whole suite
 #   asan     the whole suite again under the address and undefined-behaviour sanitizers
-#   tsan     the tests that run threads (hex loader and readers, logger, child processes) under
-#            ThreadSanitizer
+#   tsan     the tests that run threads (hex loader and readers, logger, child processes, capture,
+#            the window) under ThreadSanitizer
 #   fuzz     every seed and regression input through its fuzz target, then a short bounded run
 #            of each target (FUZZ_SECONDS, default 20)
 # in that order, stopping at the first failure. TEST_STAGES="release asan" runs only those.
