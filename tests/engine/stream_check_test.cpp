@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/check_codes.h"
@@ -64,8 +64,8 @@ struct Fixture {
 // nothing to find.
 Fixture Clean() {
     Fixture f;
-    f.tags = {AvcConfigTag(), AacConfigTag(), KeyFrame(0), AacFrame(0),
-              InterFrame(40), AacFrame(23), InterFrame(80), AacFrame(46)};
+    f.tags = {AvcConfigTag(), AacConfigTag(), KeyFrame(0),    AacFrame(0),
+              InterFrame(40), AacFrame(23),   InterFrame(80), AacFrame(46)};
     return f;
 }
 
@@ -116,7 +116,8 @@ std::string HexOffset(std::int64_t offset) {
 }
 
 Bytes WithPreviousTagSize(Bytes tag, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) tag[tag.size() - 4 + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        tag[tag.size() - 4 + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     return tag;
 }
 
@@ -154,7 +155,10 @@ std::vector<FaultCase> FaultCases() {
         engine::kNoRow, "DataOffset is 10, not 9");
     add("video flag", with([](Fixture& f) { f.header.flags = 0x04; }), c::kVideoFlag, 4,
         engine::kNoRow, "do not announce video, but the file has 4 video tags");
-    add("audio flag", with([](Fixture& f) { f.header.flags = 0x05; f.tags = {AvcConfigTag(), KeyFrame(0)}; }),
+    add("audio flag", with([](Fixture& f) {
+            f.header.flags = 0x05;
+            f.tags = {AvcConfigTag(), KeyFrame(0)};
+        }),
         c::kAudioFlag, 4, engine::kNoRow, "announce audio, but the file has no audio tag");
     add("reserved flags", with([](Fixture& f) { f.header.flags = 0x0D; }), c::kFlagsReserved, 4,
         engine::kNoRow, "TypeFlags 0x0d");
@@ -311,14 +315,15 @@ std::vector<FaultCase> FaultCases() {
     add("video data rate", withMeta({{"videodatarate", amf::Number(5000)}}), c::kMetaVideoRate, 13,
         0, "onMetaData videodatarate is 5000 kbit/s");
     add("keyframes index",
-        withMeta({{"keyframes", amf::Object({{"times", amf::StrictArray({amf::Number(0)})},
-                                              {"filepositions", amf::StrictArray({amf::Number(99)})}})}}),
+        withMeta(
+            {{"keyframes", amf::Object({{"times", amf::StrictArray({amf::Number(0)})},
+                                        {"filepositions", amf::StrictArray({amf::Number(99)})}})}}),
         c::kMetaKeyframes, 13, 0,
         "keyframes index has 1 entries for 1 key frames; 1 point to no key frame or give another "
         "time, the first entry 0 (fileposition 99, time 0 s)");
     add("keyframes index shape",
         withMeta({{"keyframes", amf::Object({{"times", amf::StrictArray({amf::Number(0)})},
-                                              {"filepositions", amf::StrictArray({})}})}}),
+                                             {"filepositions", amf::StrictArray({})}})}}),
         c::kMetaKeyframesShape, 13, 0, "keyframes index has 1 times but 0 filepositions");
     return cases;
 }
@@ -336,8 +341,10 @@ TEST_P(StreamFaults, FindsTheFaultWithItsCodeLevelOffsetAndRow) {
     const engine::CheckFinding* found = Find(checked.findings, c.code.code);
     ASSERT_NE(found, nullptr) << Describe(checked.findings);
     EXPECT_EQ(found->level, c.code.level);
-    EXPECT_EQ(std::string_view(found->code).substr(0, 1),
-              c.code.level == CheckLevel::Error ? "E" : c.code.level == CheckLevel::Warning ? "W" : "I");
+    EXPECT_EQ(std::string_view(found->code).substr(0, 1), c.code.level == CheckLevel::Error ? "E"
+                                                          : c.code.level == CheckLevel::Warning
+                                                              ? "W"
+                                                              : "I");
     EXPECT_EQ(found->offset, c.offset) << found->message;
     EXPECT_EQ(found->row, c.row) << found->message;
     EXPECT_NE(found->message.find(c.message), std::string::npos) << found->message;
@@ -373,7 +380,8 @@ TEST(StreamCheck, FindingsComeInFileOrderAndThresholdIsAnOption) {
 TEST(StreamCheck, ResyncSkipsABadTagAndListsEveryTagAfterIt) {
     for (const bool badSize : {false, true}) {
         Fixture f = Clean();
-        for (int i = 0; i < 20; ++i) f.tags.push_back(AacFrame(69 + 23 * static_cast<std::uint32_t>(i)));
+        for (int i = 0; i < 20; ++i)
+            f.tags.push_back(AacFrame(69 + 23 * static_cast<std::uint32_t>(i)));
         if (badSize) {
             f.tags[3][1] = 0xFF;  // DataSize 0xFF0005: it runs past the end of the file
         } else {
