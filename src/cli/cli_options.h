@@ -36,7 +36,8 @@ inline constexpr int kExitOk = 0;
 // (not a regular file, a row the list does not hold, a file cut after the analysis).
 inline constexpr int kExitNothingAnalysed = 1;
 // The analysis ran, but the header check failed or the walk stopped on a tag that could not
-// be read or had an unknown type. For --check: the check found at least one error.
+// be read or had an unknown type (with --resync: or went on past one). For --check: the check
+// found at least one error.
 inline constexpr int kExitAnalysisFailed = 2;
 
 // Parses argv against the six forms of kUsage; an option that its form does not list, a

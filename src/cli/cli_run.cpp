@@ -29,7 +29,9 @@ engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
 
 int AnalysisStatus(const engine::FlvParser& parser) {
     if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
-    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed) {
+    // A walk that went on past a tag it could not read still met that tag.
+    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed ||
+        parser.resyncs() > 0) {
         return kExitAnalysisFailed;
     }
     return kExitOk;

@@ -48,6 +48,7 @@ void FlvParser::ResetParseState() {
     m_state.sideFileFailures.clear();
     m_state.headerFailed = false;
     m_state.walkEnd = WalkEnd::NotRun;
+    m_state.resyncs = 0;
     m_state.videoTagCount = 0;
     m_state.audioTagCount = 0;
     m_state.avcProfile = 0;
@@ -284,6 +285,7 @@ bool FlvParser::Resync(std::int64_t failedTag) {
                                         candidate - failedTag, " bytes from offset ", failedTag);
             if (m_observer != nullptr) m_observer->OnSkipped(failedTag, candidate, true);
             m_afterGap = true;
+            ++m_state.resyncs;
             return true;
         }
     }

@@ -79,6 +79,8 @@ public:
     // side files asked for that are missing or incomplete, in the order video, audio.
     bool headerFailed() const { return m_state.headerFailed; }
     WalkEnd walkEnd() const { return m_state.walkEnd; }
+    // How often the walk went on past a tag it could not read (only with options.resync).
+    std::uint64_t resyncs() const { return m_state.resyncs; }
     const std::vector<SideFileFailure>& sideFileFailures() const {
         return m_state.sideFileFailures;
     }
