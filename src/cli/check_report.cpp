@@ -12,6 +12,7 @@
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "presentation/analysis_session.h"
+#include "presentation/check_rows.h"
 
 namespace cli {
 namespace {
@@ -43,7 +44,9 @@ bool WriteCheckText(std::FILE* out, const engine::StreamCheck& check) {
                      level.data(), static_cast<int>(finding.code.size()), finding.code.data(),
                      finding.message.c_str());
     }
-    std::fprintf(out, "%zu error(s), %zu warning(s)\n", check.errorCount(), check.warningCount());
+    const std::string summary =
+        presentation::CheckSummaryText(check.errorCount(), check.warningCount());
+    std::fprintf(out, "%s\n", summary.c_str());
     return std::fflush(out) == 0 && !std::ferror(out);
 }
 
