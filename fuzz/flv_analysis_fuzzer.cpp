@@ -2,7 +2,8 @@
 // both side files, the texts and colours of every row, the grid's items, the interval series,
 // the hex text of every segment and Show all. Besides the sanitizers, it checks what must hold
 // for any input: rows and segments correspond, segments lie in the file one after the other,
-// and every hex text shows exactly the file's bytes.
+// and every hex text shows exactly the file's bytes. The stream check runs in the same walk,
+// once more with resync; its findings lie in the file and point at rows the list has.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "framework/logger/log_manager.h"
 #include "fuzz_support.h"
 #include "presentation/analysis_session.h"
+#include "presentation/check_rows.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
@@ -109,13 +111,45 @@ void CheckRows(presentation::AnalysisSession& session) {
     }
 }
 
-void CheckSegments(const engine::FlvParser& parser, std::size_t fileSize) {
+// Without resync the segments follow on; with it a segment may begin after a skipped gap.
+void CheckSegments(const engine::FlvParser& parser, std::size_t fileSize, bool resync) {
     const engine::SegmentList& segments = parser.segments();
     for (std::size_t k = 0; k < segments.size(); ++k) {
         const engine::FlvSegPos& segment = segments[k];
         FUZZ_CHECK(segment.beginPos >= 0 && segment.beginPos <= segment.endPos);
         FUZZ_CHECK(segment.endPos < static_cast<std::int64_t>(fileSize));
-        if (k > 0) FUZZ_CHECK(segment.beginPos == segments[k - 1].endPos + 1);
+        if (k > 0 && !resync) FUZZ_CHECK(segment.beginPos == segments[k - 1].endPos + 1);
+        if (k > 0 && resync) FUZZ_CHECK(segment.beginPos > segments[k - 1].endPos);
+    }
+    if (!resync) FUZZ_CHECK(parser.resyncs() == 0);
+}
+
+void CheckFindings(const presentation::AnalysisSession& session, std::size_t fileSize) {
+    const engine::StreamCheck* check = session.check();
+    FUZZ_CHECK(check != nullptr);
+    std::size_t errors = 0;
+    std::int64_t previous = 0;
+    for (const engine::CheckFinding& finding : check->findings()) {
+        FUZZ_CHECK(finding.offset >= previous);
+        FUZZ_CHECK(finding.offset <= static_cast<std::int64_t>(fileSize));
+        previous = finding.offset;
+        FUZZ_CHECK(finding.row == engine::kNoRow ||
+                   (finding.row >= 0 && finding.row < session.rows().rowCount()));
+        FUZZ_CHECK(finding.code.size() == 4 && !finding.message.empty());
+        FUZZ_CHECK(finding.code[0] == (finding.level == engine::CheckLevel::Error     ? 'E'
+                                       : finding.level == engine::CheckLevel::Warning ? 'W'
+                                                                                      : 'I'));
+        if (finding.level == engine::CheckLevel::Error) ++errors;
+        for (int column = 0; column < presentation::kCheckColumnCount; ++column) {
+            (void)presentation::CheckCellText(finding, column);
+        }
+    }
+    FUZZ_CHECK(errors == check->errorCount());
+    // A walk that stopped on a tag or went on past one has an error to say so.
+    const engine::FlvParser& parser = session.parser();
+    if (parser.walkEnd() == engine::WalkEnd::TagFailed || parser.resyncs() > 0 ||
+        parser.headerFailed()) {
+        FUZZ_CHECK(errors > 0);
     }
 }
 
@@ -171,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.outputAudio = true;
     options.limitItems = true;
     options.hexLoading = presentation::HexLoading::Deferred;
+    options.check = true;
     if (session.Start(options) == presentation::StartOutcome::EmptyFile) {
         FUZZ_CHECK(size == 0);
         FUZZ_CHECK(listener.messages ==
@@ -183,8 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(session.statisticsItems().size() == 2);
 
     const engine::FlvParser& parser = session.parser();
-    CheckSegments(parser, size);
+    CheckSegments(parser, size, false);
     CheckRows(session);
+    CheckFindings(session, size);
     for (int column = 0; column < presentation::kColumnCount; ++column) {
         (void)presentation::ColumnHeader(column);
     }
@@ -196,5 +232,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(loaded == (session.lastByte() ? presentation::HexLoadResult::Loaded
                                              : presentation::HexLoadResult::NothingToLoad));
     CheckHex(session, file);
+
+    // The whole file once more, past every tag that cannot be read.
+    Listener resyncListener;
+    presentation::AnalysisSession resynced(resyncListener);
+    options.limitItems = false;
+    options.outputVideo = false;
+    options.outputAudio = false;
+    options.resync = true;
+    resynced.Start(options);
+    CheckSegments(resynced.parser(), size, true);
+    CheckRows(resynced);
+    CheckFindings(resynced, size);
+    FUZZ_CHECK(resynced.LoadHex().has_value());
+    CheckHex(resynced, file);
     return 0;
 }

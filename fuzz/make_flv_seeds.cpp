@@ -150,6 +150,17 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
              return file;
          }()},
         {"stray_bytes.flv", Concat({header, AacStream(), Bytes(5, 0x08)})},
+        // A tag of unknown type and one of absurd DataSize between good ones, for the resync.
+        {"corrupt_middle.flv", Concat({header, AacStream(), Tag(11, {1, 2, 3}, 0), AacStream(),
+                                       Tag(8, {0xAF, 1, 2}, 0, 0xFFFF00), AacStream()})},
+        // Enhanced RTMP: an HEVC sequence start and frame, a multitrack AV1 frame, Opus audio.
+        {"enhanced_rtmp.flv",
+         Concat({header, VideoTag(0x90, Concat({Text("hvc1"), {1, 1, 0x60, 0}}), 0),
+                 VideoTag(0x91, Concat({Text("hvc1"), {0, 0, 0, 0, 0, 0, 1, 0x26}}), 0),
+                 VideoTag(0xA6, Concat({{0x11}, Text("av01"), {0, 0, 0, 1, 0x12, 1, 0, 0, 1, 0x12}}), 40),
+                 VideoTag(0x97, {0, 0xAA, 0x91, 'v', 'p', '0', '9', 1}, 40),
+                 AudioTag(0x90, Concat({Text("Opus"), Text("OpusHead")}), 0),
+                 AudioTag(0x91, Concat({Text("Opus"), {0xFC}}), 20)})},
     };
 }
 

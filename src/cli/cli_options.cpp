@@ -6,11 +6,14 @@
 namespace cli {
 
 const char* const kUsage =
-    "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh] [--json] FILE\n"
+    "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh] [--json] "
+    "[--resync]\n"
+    "                  FILE\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] --hex-all FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out] [--audio-out]\n"
     "                  [--lang en|zh] [--json]\n"
+    "       vexlor-cli --check [--json] [--resync] [--jump-ms MS] FILE\n"
     "       vexlor-cli --help | --version\n";
 
 namespace {
@@ -28,6 +31,9 @@ enum Option : unsigned {
     kSeconds = 1u << 8,
     kHelp = 1u << 9,
     kVersion = 1u << 10,
+    kResync = 1u << 11,
+    kCheck = 1u << 12,
+    kJumpMs = 1u << 13,
 };
 
 struct OptionName {
@@ -49,10 +55,14 @@ constexpr OptionName kOptions[] = {
     {"--help", kHelp, false},
     {"-h", kHelp, false},
     {"--version", kVersion, false},
+    {"--resync", kResync, false},
+    {"--check", kCheck, false},
+    {"--jump-ms", kJumpMs, true},
 };
 
 // What each form of the usage accepts besides its own option.
-constexpr unsigned kAnalyseAccepts = kNoLimit | kVideoOut | kAudioOut | kLang | kJson;
+constexpr unsigned kAnalyseAccepts = kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync;
+constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll;
 constexpr unsigned kCaptureAccepts =
@@ -98,6 +108,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
             return true;
         case kCapture:
             o.captureUrl = std::string(value);
+            return true;
+        case kJumpMs:
+            if (!parseNumber(value, o.jumpMs)) {
+                error = "--jump-ms takes a number of milliseconds from 0 to 4294967295";
+                return false;
+            }
             return true;
         case kSeconds:
             if (!parseNumber(value, o.seconds) || o.seconds == 0) {
@@ -158,6 +174,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.videoOut = given & kVideoOut;
     o.audioOut = given & kAudioOut;
     o.json = given & kJson;
+    o.resync = given & kResync;
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
@@ -170,7 +187,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
 
     unsigned accepted = kAnalyseAccepts;
     std::string_view form = "the analysis";
-    if (given & kCapture) {
+    if (given & kCheck) {
+        o.command = Command::Check;
+        accepted = kCheckAccepts;
+        form = "--check";
+    } else if (given & kCapture) {
         o.command = Command::Capture;
         accepted = kCaptureAccepts;
         form = "--capture";

@@ -8,7 +8,7 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Help, Version };
+enum class Command { Analyse, Hex, HexAll, Capture, Check, Help, Version };
 
 struct CliOptions {
     Command command = Command::Analyse;
@@ -22,6 +22,10 @@ struct CliOptions {
     std::string file;
     std::string captureUrl;
     std::uint32_t seconds = 0;
+    // After a tag that cannot be read, go on at the next plausible tag.
+    bool resync = false;
+    // --check: a step larger than this within one stream is a jump.
+    std::uint32_t jumpMs = 1000;
 };
 
 // Exit statuses.
@@ -32,10 +36,11 @@ inline constexpr int kExitOk = 0;
 // (not a regular file, a row the list does not hold, a file cut after the analysis).
 inline constexpr int kExitNothingAnalysed = 1;
 // The analysis ran, but the header check failed or the walk stopped on a tag that could not
-// be read or had an unknown type.
+// be read or had an unknown type (with --resync: or went on past one). For --check: the check
+// found at least one error.
 inline constexpr int kExitAnalysisFailed = 2;
 
-// Parses argv against the five forms of kUsage; an option that its form does not list, a
+// Parses argv against the six forms of kUsage; an option that its form does not list, a
 // repeated option or a missing FILE is a usage error: returns nothing and sets `error` to a
 // one-line reason.
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);

@@ -8,6 +8,7 @@
 
 #include "app/data_folder.h"
 #include "app/logging_setup.h"
+#include "cli/check_report.h"
 #include "cli/cli_capture.h"
 #include "cli/cli_listener.h"
 #include "cli/hex_output.h"
@@ -28,7 +29,9 @@ engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
 
 int AnalysisStatus(const engine::FlvParser& parser) {
     if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
-    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed) {
+    // A walk that went on past a tag it could not read still met that tag.
+    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed ||
+        parser.resyncs() > 0) {
         return kExitAnalysisFailed;
     }
     return kExitOk;
@@ -40,6 +43,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     engine::SetUiLanguage(ChooseLanguage(options.lang));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
+    if (options.command == Command::Check) return RunCheck(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
     // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes cannot
@@ -65,6 +69,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     start.outputAudio = options.audioOut;
     start.limitItems = !options.noLimit;
     start.hexLoading = presentation::HexLoading::Deferred;
+    start.resync = options.resync;
     if (session.Start(start) == presentation::StartOutcome::EmptyFile) return kExitNothingAnalysed;
     const int status = AnalysisStatus(session.parser());
     if (status == kExitNothingAnalysed) return status;

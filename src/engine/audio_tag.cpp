@@ -23,11 +23,13 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
 
     const bool aac = (flags >> 4) == kSoundFormatAac;
     std::uint8_t aacPacketType = 0;
+    std::uint8_t head[2] = {flags, 0};
     if (aac) {
         const std::uint8_t* packetType = ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
                                                       "[ParseAudioTag] read AACPacketType failed");
         if (packetType == nullptr) return false;
         aacPacketType = *packetType;
+        head[1] = aacPacketType;
     }
 
     bool previousTagSizeRead = false;
@@ -38,6 +40,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
                               "[ParseAudioTag] read the iPreviousTagSize failed")) {
         return false;
     }
+    ObserveData(head, aac ? 2 : 1, data, remaining);
     // Only raw AAC frames go to the side file.
     const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 

@@ -23,6 +23,7 @@ bool FlvInput::open(const std::string& path) {
     m_fd = fd;
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    m_fileSize = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
     m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRefill);
     m_capacity = kRefill;
     m_head = m_tail = 0;
@@ -51,6 +52,28 @@ bool FlvInput::isSameFile(const std::string& path) const {
     struct stat st {};
     if (m_fd < 0 || ::stat(path.c_str(), &st) != 0) return false;
     return st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+std::size_t FlvInput::readAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const {
+    std::size_t done = 0;
+    while (m_fd >= 0 && done < count) {
+        const ssize_t got = ::pread(m_fd, out + done, count - done,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool FlvInput::seek(std::int64_t offset) {
+    if (m_fd < 0 || offset < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return false;
+    }
+    m_head = m_tail = 0;
+    m_bufferOffset = offset;
+    m_atEnd = false;
+    return true;
 }
 
 std::size_t FlvInput::fill(std::size_t limit) {

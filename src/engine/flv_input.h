@@ -56,6 +56,15 @@ public:
     // Whether `path` names the open file itself (through any link).
     bool isSameFile(const std::string& path) const;
 
+    // The size of a regular file as it was when opened; -1 for anything else (a pipe).
+    std::int64_t fileSize() const { return m_fileSize; }
+
+    // Up to `count` bytes at `offset`, apart from the sequential reading: how many were read.
+    std::size_t readAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const;
+    // Goes on reading from `offset`, also after the input had come to its end; false for an
+    // input that cannot seek (a pipe), which is then left as it was.
+    bool seek(std::int64_t offset);
+
     // The largest tag data (DataSize is 24 bits) with the PreviousTagSize after it.
     static constexpr std::size_t kMaxRead = 0xFFFFFF + 4;
 
@@ -75,6 +84,7 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    std::int64_t m_fileSize = -1;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_head = 0;

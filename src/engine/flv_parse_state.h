@@ -35,6 +35,7 @@ struct FlvParseState {
     bool limitItems = false;
     bool headerFailed = false;
     WalkEnd walkEnd = WalkEnd::NotRun;
+    std::uint64_t resyncs = 0;  // gaps of bytes the walk skipped past tags it could not read
 
     std::uint64_t videoTagCount = 0;
     std::uint64_t audioTagCount = 0;

@@ -1,5 +1,8 @@
 #include "engine/flv_parser.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/resource_strings.h"
@@ -45,6 +48,7 @@ void FlvParser::ResetParseState() {
     m_state.sideFileFailures.clear();
     m_state.headerFailed = false;
     m_state.walkEnd = WalkEnd::NotRun;
+    m_state.resyncs = 0;
     m_state.videoTagCount = 0;
     m_state.audioTagCount = 0;
     m_state.avcProfile = 0;
@@ -75,9 +79,12 @@ void FlvParser::CloseSideFile(SideFile& file) {
 }
 
 void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& options,
-                             TagListener& listener) {
+                             TagListener& listener, TagObserver* observer) {
     ResetParseState();
+    m_observer = observer;
+    m_afterGap = false;
     if (!m_state.input.open(path)) {
+        m_observer = nullptr;
         listener.OnFlvMessage(kFailedToOpenFile);
         return;
     }
@@ -94,7 +101,9 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
 
     m_state.walkEnd = WalkEnd::EndOfInput;
     while (!m_state.input.atEnd()) {
+        const std::int64_t tagBegin = m_state.input.position();
         if (!ParseFLVTag()) {
+            if (options.resync && Resync(tagBegin)) continue;
             m_state.walkEnd = WalkEnd::TagFailed;
             break;
         }
@@ -104,6 +113,11 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
         }
     }
 
+    if (m_observer != nullptr) {
+        const std::int64_t size = m_state.input.fileSize();
+        m_observer->OnWalkEnd(m_state.walkEnd, size >= 0 ? size : m_state.input.position());
+        m_observer = nullptr;
+    }
     m_state.input.close();
     CloseSideFile(m_state.videoFile);
     CloseSideFile(m_state.audioFile);
@@ -116,44 +130,65 @@ bool FlvParser::ParseFLVHeader() {
     auto* log = FlvParseLog();
     const std::int64_t beginPos = m_state.input.position();
 
-    const std::uint8_t* header = m_state.input.read(kFileHeaderSize);
-    if (header == nullptr) {
+    // What the step read, for the observer, whichever way it ends.
+    std::uint8_t seen[kFileHeaderSize + kPreviousTagSizeSize] = {};
+    std::size_t seenSize = 0;
+    auto observe = [&](bool result) {
+        if (m_observer != nullptr) m_observer->OnFileHeader(seen, seenSize);
+        return result;
+    };
+
+    std::size_t got = 0;
+    const std::uint8_t* header = m_state.input.readUpTo(kFileHeaderSize, got);
+    if (header != nullptr) std::copy(header, header + got, seen);
+    seenSize = got;
+    if (got < kFileHeaderSize) {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] read the flv header failed");
-        return false;
+        return observe(false);
     }
     // Version 1 fixes the header at 9 bytes; later versions may grow it, so only version 1
     // is held to it. DataOffset is never used to seek.
     if (header[3] == 1 && ReadBE32(header + 5) != kFileHeaderSize) {
         framework::logger::writeLog(log, 0,
                                     "[ParseFLVHeader] check of the flv header length failed");
-        return false;
+        return observe(false);
     }
     if (header[0] != 'F' || header[1] != 'L' || header[2] != 'V') {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] flv header signature is not right");
-        return false;
+        return observe(false);
     }
 
-    const std::uint8_t* previousTagSize0 = m_state.input.read(kPreviousTagSizeSize);
-    if (previousTagSize0 == nullptr) {
+    const std::uint8_t* previousTagSize0 = m_state.input.readUpTo(kPreviousTagSizeSize, got);
+    if (previousTagSize0 != nullptr)
+        std::copy(previousTagSize0, previousTagSize0 + got, seen + seenSize);
+    seenSize += got;
+    if (got < kPreviousTagSizeSize) {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] read PreviousTagSize0 failed");
-        return false;
+        return observe(false);
     }
     if (ReadBE32(previousTagSize0) != 0) {
         framework::logger::writeLog(log, 4, "[ParseFLVHeader] PreviousTagSize0  != 0");
     }
     m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
-    return true;
+    return observe(true);
 }
 
 bool FlvParser::ParseFLVTag() {
     ParseScope scope;
     const std::int64_t beginPos = m_state.input.position();
 
-    const std::uint8_t* bytes = m_state.input.read(kTagHeaderSize);
+    std::size_t got = 0;
+    const std::uint8_t* bytes = m_state.input.readUpTo(kTagHeaderSize, got);
     // A header cut short is where the input ends; those bytes are not reported.
-    if (bytes == nullptr) return true;
-    // Decoded before the next read moves the read buffer on.
+    if (got < kTagHeaderSize) {
+        if (got > 0 && m_observer != nullptr) m_observer->OnTrailingBytes(beginPos, got);
+        return true;
+    }
+    // Decoded (and kept) before the next read moves the read buffer on.
     const TagHeader tag = DecodeTagHeader(bytes);
+    std::uint8_t header[kTagHeaderSize];
+    std::copy(bytes, bytes + kTagHeaderSize, header);
+    m_fault = TagFault::CutShort;
 
     bool parsed = false;
     switch (tag.tagType) {
@@ -168,16 +203,97 @@ bool FlvParser::ParseFLVTag() {
             break;
         default:
             framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVTag] unknown tag type");
+            m_fault = TagFault::UnknownType;
+            if (m_observer != nullptr) {
+                m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
+            }
             return false;
     }
-    if (!parsed) return false;
+    if (!parsed) {
+        if (m_observer != nullptr) {
+            m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
+        }
+        return false;
+    }
     if (m_state.segments.empty()) {
         // The header step failed, so segment 0 was never recorded: the bytes it consumed before
         // this first tag stand in for it, and list row r still shows segment r + 1.
         m_state.segments.appendFollowing({0, beginPos - 1});
     }
-    m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
+    const FlvSegPos segment{beginPos, m_state.input.position() - 1};
+    if (m_afterGap) {
+        m_state.segments.appendAfterGap(segment);
+        m_afterGap = false;
+    } else {
+        m_state.segments.appendFollowing(segment);
+    }
+    if (m_observer != nullptr) {
+        m_observed.offset = beginPos;
+        m_observed.row = static_cast<std::int32_t>(m_state.segments.size() - 2);
+        m_observed.header = header;
+        m_observed.tagType = tag.tagType;
+        m_observed.dataSize = tag.dataSize;
+        m_observed.timestamp = tag.timestamp;
+        m_observer->OnTag(m_observed);
+    }
     return true;
+}
+
+void FlvParser::ObserveData(const std::uint8_t* head, std::size_t headSize,
+                            const std::uint8_t* rest, std::size_t restSize) {
+    if (m_observer == nullptr) return;
+    m_observed.headSize = std::min(headSize, sizeof m_observed.head);
+    std::copy(head, head + m_observed.headSize, m_observed.head);
+    m_observed.rest = rest;
+    m_observed.restSize = restSize;
+    m_observed.previousTagSize = ReadBE32(rest + restSize);
+}
+
+// A tag that cannot be read leaves the walk without a known place to go on; the next offset
+// after its first byte where a tag header of a known type stands (the filter and reserved bits
+// clear, StreamID 0) whose PreviousTagSize, DataSize + 11 bytes further, matches it is where
+// the tags go on. A chance match needs those 8 bits, 24 bits of StreamID and 32 bits of
+// PreviousTagSize to agree, so the search trusts the first it finds.
+bool FlvParser::Resync(std::int64_t failedTag) {
+    const std::int64_t fileSize = m_state.input.fileSize();
+    if (fileSize < 0) return false;  // a pipe cannot be searched
+    constexpr std::size_t kWindow = 64 * 1024;
+    std::vector<std::uint8_t> window(kWindow + kTagHeaderSize);
+    for (std::int64_t base = failedTag + 1; base + static_cast<std::int64_t>(kTagHeaderSize) +
+                                                static_cast<std::int64_t>(kPreviousTagSizeSize) <=
+                                            fileSize;
+         base += kWindow) {
+        const std::size_t got = m_state.input.readAt(base, window.data(), window.size());
+        for (std::size_t i = 0; i + kTagHeaderSize <= got && i < kWindow; ++i) {
+            const std::uint8_t* h = window.data() + i;
+            if (h[0] != kAudioTag && h[0] != kVideoTag && h[0] != kScriptTag) continue;
+            if (h[8] != 0 || h[9] != 0 || h[10] != 0) continue;
+            const std::uint32_t dataSize = ReadBE24(h + 1);
+            if (dataSize == 0) continue;
+            const std::int64_t candidate = base + static_cast<std::int64_t>(i);
+            const std::int64_t trailer =
+                candidate + static_cast<std::int64_t>(kTagHeaderSize) + dataSize;
+            if (trailer + static_cast<std::int64_t>(kPreviousTagSizeSize) > fileSize) continue;
+            std::uint8_t previousTagSize[kPreviousTagSizeSize];
+            if (m_state.input.readAt(trailer, previousTagSize, sizeof previousTagSize) !=
+                    sizeof previousTagSize ||
+                ReadBE32(previousTagSize) != dataSize + kTagHeaderSize) {
+                continue;
+            }
+            if (!m_state.input.seek(candidate)) return false;
+            framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] resync: skipped ",
+                                        candidate - failedTag, " bytes from offset ", failedTag);
+            if (m_observer != nullptr) m_observer->OnSkipped(failedTag, candidate, true);
+            m_afterGap = true;
+            ++m_state.resyncs;
+            return true;
+        }
+    }
+    // Nothing after it: the tag was the file's last, or no tag stands behind the damage.
+    if (m_observer != nullptr && m_fault != TagFault::CutShort) {
+        m_observer->OnSkipped(failedTag, fileSize, false);
+    }
+    return false;
 }
 
 // `count` bytes of a tag's own header fields (flags, packet type, ...) taken from its data,
@@ -188,6 +304,7 @@ const std::uint8_t* FlvParser::ReadTagField(std::uint32_t dataSize, std::uint32_
                                             const char* readFailed) {
     if (remaining < count) {
         framework::logger::writeLog(FlvParseLog(), 0, tooSmall, dataSize);
+        m_fault = TagFault::TooSmall;
         return nullptr;
     }
     const std::uint8_t* bytes = m_state.input.read(count);

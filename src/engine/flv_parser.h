@@ -10,6 +10,7 @@
 #include "engine/flv_parse_state.h"
 #include "engine/parse_options.h"
 #include "engine/tag_listener.h"
+#include "engine/tag_observer.h"
 
 namespace engine {
 
@@ -35,7 +36,14 @@ public:
     // Side files are named from SideFileBaseName(path) with ".264" and ".pcm". A side file
     // that would be the input file itself is not created. A side file that cannot be created,
     // written or closed is logged and listed in sideFileFailures(); the analysis goes on.
-    void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener);
+    //
+    // An `observer` is shown the bytes of the header, of every tag and of every fault as the
+    // walk meets them, so that a check of the file needs no walk of its own. With
+    // options.resync, a tag that cannot be read no longer ends the walk: the walk goes on at
+    // the next offset where a plausible tag stands (see Resync), and the tags after the gap
+    // are reported and recorded like the others.
+    void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
+                      TagObserver* observer = nullptr);
 
     // Forgets every result of the last analysis.
     void ResetParseState();
@@ -71,6 +79,8 @@ public:
     // side files asked for that are missing or incomplete, in the order video, audio.
     bool headerFailed() const { return m_state.headerFailed; }
     WalkEnd walkEnd() const { return m_state.walkEnd; }
+    // How often the walk went on past a tag it could not read (only with options.resync).
+    std::uint64_t resyncs() const { return m_state.resyncs; }
     const std::vector<SideFileFailure>& sideFileFailures() const {
         return m_state.sideFileFailures;
     }
@@ -82,6 +92,7 @@ private:
     void CloseSideFile(SideFile& file);
     bool ParseFLVHeader();
     bool ParseFLVTag();
+    bool Resync(std::int64_t failedTag);
     bool ParseAudioTag(const TagHeader& tag);
     bool ParseVideoTag(const TagHeader& tag);
     bool ParseScriptTag(const TagHeader& tag);
@@ -95,7 +106,15 @@ private:
     void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
     void WriteNalUnit(const std::uint8_t* unit, std::size_t length);
 
+    // Filled in for the observer by the type parsers of a tag that was read completely.
+    void ObserveData(const std::uint8_t* head, std::size_t headSize, const std::uint8_t* rest,
+                     std::size_t restSize);
+
     FlvParseState m_state;
+    TagObserver* m_observer = nullptr;
+    ObservedTag m_observed;
+    TagFault m_fault = TagFault::CutShort;
+    bool m_afterGap = false;  // the next segment begins after bytes a resync skipped
 };
 
 }  // namespace engine

@@ -30,9 +30,13 @@ std::atomic<UiLanguage> g_language{UiLanguage::English};
 
 }  // namespace
 
-void SetUiLanguage(UiLanguage language) { g_language.store(language, std::memory_order_relaxed); }
+void SetUiLanguage(UiLanguage language) {
+    g_language.store(language, std::memory_order_relaxed);
+}
 
-UiLanguage CurrentUiLanguage() { return g_language.load(std::memory_order_relaxed); }
+UiLanguage CurrentUiLanguage() {
+    return g_language.load(std::memory_order_relaxed);
+}
 
 std::string_view ResourceString(int id, UiLanguage language) {
     for (const Row& row : kStrings) {
@@ -41,6 +45,8 @@ std::string_view ResourceString(int id, UiLanguage language) {
     return {};
 }
 
-std::string_view ResourceString(int id) { return ResourceString(id, CurrentUiLanguage()); }
+std::string_view ResourceString(int id) {
+    return ResourceString(id, CurrentUiLanguage());
+}
 
 }  // namespace engine

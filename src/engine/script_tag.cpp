@@ -94,6 +94,7 @@ bool FlvParser::ParseScriptTag(const TagHeader& tag) {
     // An empty script tag counts as a body that could not be read.
     if (tag.dataSize == 0) {
         framework::logger::writeLog(FlvParseLog(), 0, kBodyFailed);
+        m_fault = TagFault::TooSmall;
         return false;
     }
     bool previousTagSizeRead = false;
@@ -105,6 +106,7 @@ bool FlvParser::ParseScriptTag(const TagHeader& tag) {
                               "[ParseScriptTag] read the iPreviousTagSize failed")) {
         return false;
     }
+    ObserveData(nullptr, 0, body, tag.dataSize);
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTag(18, static_cast<int>(tag.dataSize), tag.timestamp, 0, 0);
     }

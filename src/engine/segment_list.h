@@ -1,11 +1,15 @@
 #pragma once
 // The segments of one analysis. The walk reads the file without gaps, so every segment after
 // the first begins one byte after the end of the one before it; only the ends are stored
-// (8 bytes per tag instead of 16) and the begins are derived.
+// (8 bytes per tag instead of 16) and the begins are derived. A resync past a corrupt tag is
+// the one way to a gap; the few segments that begin after one keep their begin aside.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/chunked_list.h"
 #include "engine/flv_seg_pos.h"
@@ -21,7 +25,15 @@ public:
 
     // Unchecked: index < size().
     FlvSegPos operator[](std::size_t index) const {
-        return {index == 0 ? m_firstBegin : m_ends[index - 1] + 1, m_ends[index]};
+        if (index == 0) return {m_firstBegin, m_ends[0]};
+        if (!m_gapBegins.empty()) {
+            const auto gap = std::lower_bound(m_gapBegins.begin(), m_gapBegins.end(), index,
+                                              [](const std::pair<std::size_t, std::int64_t>& g,
+                                                 std::size_t i) { return g.first < i; });
+            if (gap != m_gapBegins.end() && gap->first == index)
+                return {gap->second, m_ends[index]};
+        }
+        return {m_ends[index - 1] + 1, m_ends[index]};
     }
     FlvSegPos back() const { return (*this)[size() - 1]; }
 
@@ -36,8 +48,20 @@ public:
         }
         m_ends.push_back(segment.endPos);
     }
+    // Appends a segment that begins after a gap of skipped bytes.
+    void appendAfterGap(const FlvSegPos& segment) {
+        if (m_ends.empty()) {
+            m_firstBegin = segment.beginPos;
+        } else if (segment.beginPos <= m_ends.back()) {
+            throw std::logic_error("SegmentList: a segment that overlaps the one before it");
+        } else {
+            m_gapBegins.emplace_back(m_ends.size(), segment.beginPos);
+        }
+        m_ends.push_back(segment.endPos);
+    }
     void clear() {
         m_ends.clear();
+        m_gapBegins.clear();
         m_firstBegin = 0;
     }
 
@@ -47,6 +71,7 @@ public:
 private:
     std::int64_t m_firstBegin = 0;
     ChunkedList<std::int64_t> m_ends;
+    std::vector<std::pair<std::size_t, std::int64_t>> m_gapBegins;  // (index, begin), by index
 };
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/flv_parser.h"
@@ -35,17 +37,22 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const int codecId = flags & 0x0F;
 
     std::uint8_t avcPacketType = 0;
+    std::uint8_t head[5] = {flags};
+    std::size_t headSize = 1;
     if (codecId == kCodecAvc) {
         // AVCPacketType, then a CompositionTime the analysis does not use.
         const std::uint8_t* avcHeader = ReadTagField(tag.dataSize, remaining, 4, kTooSmall,
                                                      "[ParseVideoTag] read AVCPacketHeader failed");
         if (avcHeader == nullptr) return false;
         avcPacketType = avcHeader[0];
+        std::copy(avcHeader, avcHeader + 4, head + 1);
+        headSize = 5;
     } else if (codecId == kCodecVp6 || codecId == kCodecVp6Alpha) {
-        if (ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
-                         "[ParseVideoTag] read VP6 byte failed") == nullptr) {
-            return false;
-        }
+        const std::uint8_t* adjustment = ReadTagField(tag.dataSize, remaining, 1, kTooSmall,
+                                                      "[ParseVideoTag] read VP6 byte failed");
+        if (adjustment == nullptr) return false;
+        head[1] = *adjustment;
+        headSize = 2;
     }
     m_state.lastVideoCodecId = codecId;
 
@@ -57,6 +64,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
                               "[ParseVideoTag] read the iPreviousTagSize failed")) {
         return false;
     }
+    ObserveData(head, headSize, data, remaining);
     const bool avc = codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {

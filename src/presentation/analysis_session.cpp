@@ -24,6 +24,12 @@ void AnalysisSession::EngineListener::OnFlvMessage(std::string_view text) {
     m_session.m_listener.OnMessage(text);
 }
 
+bool IsEmptyFile(const std::string& path) {
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    return !sizeError && size == 0;
+}
+
 AnalysisSession::AnalysisSession(SessionListener& listener) : m_listener(listener) {}
 
 AnalysisSession::~AnalysisSession() {
@@ -46,11 +52,10 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
     ResetViews(options.limitItems);
     m_analysed = false;
     m_lastByte.reset();
+    m_check.reset();
     m_filePath = ResolvePath(options.pathText);
 
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(m_filePath, sizeError);
-    if (!sizeError && size == 0) {
+    if (IsEmptyFile(m_filePath)) {
         m_listener.OnMessage(kFileSizeZeroMessage);
         return StartOutcome::EmptyFile;
     }
@@ -59,7 +64,11 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
     parseOptions.outputVideo = options.outputVideo;
     parseOptions.outputAudio = options.outputAudio;
     parseOptions.limitItems = options.limitItems;
-    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener);
+    parseOptions.resync = options.resync;
+    if (options.check) m_check.emplace(options.checkOptions);
+    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
+                          m_check ? &*m_check : nullptr);
+    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
     m_analysed = true;
 
     engine::FlvMetaData metaData;

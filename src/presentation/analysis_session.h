@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/flv_parser.h"
+#include "engine/stream_check.h"
 #include "engine/tag_listener.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_loader.h"
@@ -30,6 +31,10 @@ inline constexpr std::string_view kFileSizeZeroMessage = "error: file size = 0";
 // as "output could not be completed: PATH: REASON". The analysis's results stay.
 inline constexpr std::string_view kOutputIncompleteMessage = "output could not be completed";
 std::string OutputIncompleteMessage(const engine::SideFileFailure& failure);
+
+// The size test of Start: a file of size 0 has nothing to analyse ("error: file size = 0").
+// A file whose size cannot be determined is not empty here: opening it tells what is wrong.
+bool IsEmptyFile(const std::string& path);
 
 class SessionListener {
 public:
@@ -58,6 +63,11 @@ struct StartOptions {
     bool outputAudio = false;  // "Output Audio Stream"
     bool limitItems = true;    // "Limit 5000 items", checked at start-up
     HexLoading hexLoading = HexLoading::Background;
+    // After a tag that cannot be read, go on at the next tag (see engine::ParseOptions).
+    bool resync = false;
+    // Run the stream check in the same walk; its findings are then in check().
+    bool check = false;
+    engine::CheckOptions checkOptions;
 };
 
 enum class StartOutcome {
@@ -108,6 +118,9 @@ public:
 
     const std::string& filePath() const { return m_filePath; }
     const engine::FlvParser& parser() const { return m_parser; }
+    // The stream check of the latest Start that asked for it and reached the analysis;
+    // nothing otherwise. With "Limit 5000 items" it covers the tags the walk reached.
+    const engine::StreamCheck* check() const { return m_check ? &*m_check : nullptr; }
     const TagRows& rows() const { return m_rows; }
     // The grid's "MetaData" and "StatisticsData" groups; empty until an analysis filled them.
     const std::vector<GridItem>& metaDataItems() const { return m_metaDataItems; }
@@ -136,6 +149,7 @@ private:
     SessionListener& m_listener;
     EngineListener m_engineListener{*this};
     engine::FlvParser m_parser;
+    std::optional<engine::StreamCheck> m_check;
     TagRows m_rows;
     std::vector<GridItem> m_metaDataItems;
     std::vector<GridItem> m_statisticsItems;

@@ -2,6 +2,7 @@
 //   dialogs_demo video|audio FILE.flv     the chart of a file's analysis
 //   dialogs_demo video|audio --points N   the chart of N intervals of about 40 ms, with spikes
 //   dialogs_demo about en|zh              the About box in one language
+//   dialogs_demo check FILE.flv           the stream check's findings of a file (with resync)
 
 #include <QApplication>
 #include <QStyle>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "dialogs/aboutdlg.h"
+#include "dialogs/checkdlg.h"
 #include "dialogs/tarvoaudio.h"
 #include "dialogs/tarvovideo.h"
 #include "engine/flv_parser.h"
 #include "engine/resource_strings.h"
+#include "engine/stream_check.h"
 
 namespace {
 
@@ -38,7 +41,8 @@ std::vector<presentation::ChartPoint> MadeUpPoints(int count) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: dialogs_demo video|audio FILE | --points N; dialogs_demo about en|zh\n");
+                 "usage: dialogs_demo video|audio FILE | --points N; dialogs_demo about en|zh;\n"
+                 "       dialogs_demo check FILE\n");
     return 2;
 }
 
@@ -54,6 +58,18 @@ int main(int argc, char** argv) {
                                                            : engine::UiLanguage::English);
         CAboutDlg about;
         return about.exec();
+    }
+    if (what == "check") {
+        engine::FlvParser parser;
+        engine::StreamCheck check;
+        PrintingListener listener;
+        engine::ParseOptions options;
+        options.resync = true;
+        parser.ParseFLVFile(argv[2], options, listener, &check);
+        CCheckDlg dialog(check.findings(), check.errorCount(), check.warningCount());
+        QObject::connect(&dialog, &CCheckDlg::rowActivated,
+                         [](int row) { std::fprintf(stderr, "row %d\n", row); });
+        return dialog.exec();
     }
     if (what != "video" && what != "audio") return Usage();
     engine::FlvParser parser;

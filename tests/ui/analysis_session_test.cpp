@@ -217,5 +217,65 @@ TEST_F(AnalysisSessionTest, DeferredLoadRunsOnlyWhenAskedFor) {
     EXPECT_EQ(*session.lastByte(), small.size() - 1);
 }
 
+// The check runs in Start's own walk: the rows stay as they are, and a finding's row is the
+// list row of its tag, also after a gap that resync skipped.
+TEST_F(AnalysisSessionTest, CheckRunsInTheSameWalkAndPointsAtListRows) {
+    Bytes file = SmallFlv();
+    const std::size_t bad = file.size();
+    AppendTagData(file, 8, 46, {0xAF, 0x01, 0x21});
+    file[bad] = 0x0B;  // an unknown tag type
+    const std::size_t after = file.size();
+    AppendTagData(file, 8, 69, {0xAF, 0x01, 0x21});
+    AppendTagData(file, 8, 2000, {0xAF, 0x01, 0x21});
+    const std::string path = folder.write("a.flv", file).string();
+
+    AnalysisSession session(listener);
+    session.Start(StartOf(path));
+    EXPECT_EQ(session.check(), nullptr);
+    const std::vector<std::string> plainRows = AllTexts(session.rows());
+
+    StartOptions checked = StartOf(path);
+    checked.check = true;
+    session.Start(checked);
+    ASSERT_NE(session.check(), nullptr);
+    EXPECT_EQ(AllTexts(session.rows()), plainRows);
+    EXPECT_NE(session.check()->errorCount(), 0u);
+
+    checked.resync = true;
+    session.Start(checked);
+    ASSERT_EQ(session.rows().rowCount(), 5);
+    const engine::StreamCheck& check = *session.check();
+    bool sawSkip = false;
+    bool sawJump = false;
+    for (const engine::CheckFinding& finding : check.findings()) {
+        if (finding.code == "E209") {
+            sawSkip = true;
+            EXPECT_EQ(finding.offset, static_cast<std::int64_t>(bad));
+            EXPECT_EQ(finding.row, engine::kNoRow);
+        }
+        if (finding.code == "W302") {
+            sawJump = true;
+            EXPECT_EQ(finding.row, 4);
+            std::uint64_t begin = 0;
+            std::uint64_t end = 0;
+            ASSERT_TRUE(session.RowSegment(finding.row, begin, end));
+            EXPECT_EQ(begin + 4, static_cast<std::uint64_t>(finding.offset));
+            EXPECT_EQ(session.rows().record(finding.row).timestamp, 2000u);
+        }
+    }
+    EXPECT_TRUE(sawSkip);
+    EXPECT_TRUE(sawJump);
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    ASSERT_TRUE(session.RowSegment(3, begin, end));
+    EXPECT_EQ(begin, after);
+
+    // A file that cannot be opened leaves no check behind.
+    StartOptions missing = StartOf(folder.path().string() + "/absent.flv");
+    missing.check = true;
+    session.Start(missing);
+    EXPECT_EQ(session.check(), nullptr);
+}
+
 }  // namespace
 }  // namespace presentation

@@ -1,0 +1,115 @@
+#include "cli/check_report.h"
+
+#include <rapidjson/filewritestream.h>
+#include <rapidjson/writer.h>
+
+#include <cinttypes>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_listener.h"
+#include "cli/cli_run.h"
+#include "cli/utf8_text.h"
+#include "engine/flv_parser.h"
+#include "presentation/analysis_session.h"
+#include "presentation/check_rows.h"
+
+namespace cli {
+namespace {
+
+// The engine's reports without a list: the check walks the whole file, and keeping a row per
+// tag would only cost memory. Its messages go where the analysis's go.
+class CheckListener final : public engine::TagListener {
+public:
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t) override { return false; }
+    void OnFlvMessage(std::string_view text) override { m_messages.OnMessage(text); }
+
+private:
+    CliListener m_messages;
+};
+
+using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
+
+void Text(Writer& w, std::string_view text) {
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+}  // namespace
+
+bool WriteCheckText(std::FILE* out, const engine::StreamCheck& check) {
+    for (const engine::CheckFinding& finding : check.findings()) {
+        const std::string_view level = engine::LevelName(finding.level);
+        std::fprintf(out, "0x%08" PRIx64 ": %.*s %.*s: %s\n",
+                     static_cast<std::uint64_t>(finding.offset), static_cast<int>(level.size()),
+                     level.data(), static_cast<int>(finding.code.size()), finding.code.data(),
+                     finding.message.c_str());
+    }
+    const std::string summary =
+        presentation::CheckSummaryText(check.errorCount(), check.warningCount());
+    std::fprintf(out, "%s\n", summary.c_str());
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+bool WriteCheckJson(std::FILE* out, const std::string& file, const engine::StreamCheck& check) {
+    std::vector<char> buffer(1 << 16);
+    rapidjson::FileWriteStream stream(out, buffer.data(), buffer.size());
+    Writer w(stream);
+    w.StartObject();
+    w.Key("file");
+    Text(w, IsValidUtf8(file) ? file : ToValidUtf8(file));
+    w.Key("checks");
+    w.StartArray();
+    for (const engine::CheckFinding& finding : check.findings()) {
+        w.StartObject();
+        w.Key("level");
+        Text(w, engine::LevelName(finding.level));
+        w.Key("code");
+        Text(w, finding.code);
+        w.Key("offset");
+        w.Int64(finding.offset);
+        w.Key("tag");
+        if (finding.row == engine::kNoRow) {
+            w.Null();
+        } else {
+            w.Int(finding.row);
+        }
+        w.Key("message");
+        Text(w, finding.message);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("errors");
+    w.Uint64(check.errorCount());
+    w.Key("warnings");
+    w.Uint64(check.warningCount());
+    w.EndObject();
+    stream.Put('\n');
+    stream.Flush();
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+int RunCheck(const CliOptions& options, bool outputClosed) {
+    if (presentation::IsEmptyFile(options.file)) {
+        CliListener().OnMessage(presentation::kFileSizeZeroMessage);
+        return kExitNothingAnalysed;
+    }
+    engine::FlvParser parser;
+    engine::CheckOptions checkOptions;
+    checkOptions.jumpThresholdMs = options.jumpMs;
+    engine::StreamCheck check(checkOptions);
+    engine::ParseOptions parseOptions;
+    parseOptions.resync = options.resync;
+    CheckListener listener;
+    parser.ParseFLVFile(options.file, parseOptions, listener, &check);
+    if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
+
+    const bool written =
+        options.json ? WriteCheckJson(stdout, options.file, check) : WriteCheckText(stdout, check);
+    if (!written || outputClosed) {
+        std::fputs(kWriteFailed, stderr);
+        return kExitNothingAnalysed;
+    }
+    return check.errorCount() > 0 ? kExitAnalysisFailed : kExitOk;
+}
+
+}  // namespace cli

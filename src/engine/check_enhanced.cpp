@@ -1,0 +1,191 @@
+// The stream check of Enhanced RTMP tags (the extended video and audio tag headers of the
+// Veovera Enhanced RTMP specification): the FourCC that names the codec, the packet type, the
+// ModEx prefixes and the multitrack layouts. The classic list reads these tags' first byte as
+// an unknown codec; the check names them and sees that each track's sequence start comes
+// before its frames.
+
+#include <algorithm>
+#include <span>
+
+#include "engine/byte_reader.h"
+#include "engine/check_codes.h"
+#include "engine/check_text.h"
+#include "engine/stream_check.h"
+
+namespace engine {
+
+using checktext::Say;
+
+namespace {
+
+// Packet types of the two headers (VideoPacketType, AudioPacketType).
+constexpr std::uint32_t kSequenceStart = 0;
+constexpr std::uint32_t kCodedFrames = 1;
+constexpr std::uint32_t kSequenceEnd = 2;
+constexpr std::uint32_t kVideoCodedFramesX = 3;
+constexpr std::uint32_t kVideoMetadata = 4;
+constexpr std::uint32_t kVideoMpeg2TsSequenceStart = 5;
+constexpr std::uint32_t kVideoMultitrack = 6;
+constexpr std::uint32_t kAudioMultichannelConfig = 4;
+constexpr std::uint32_t kAudioMultitrack = 5;
+constexpr std::uint32_t kModEx = 7;
+
+// AvMultitrackType.
+constexpr std::uint32_t kOneTrack = 0;
+constexpr std::uint32_t kManyTracksManyCodecs = 2;
+
+constexpr std::uint32_t kVideoCommandFrame = 5;
+constexpr std::uint32_t kKeyFrame = 1;
+
+struct FourCcName {
+    std::string_view fourCc;
+    std::string_view name;
+};
+constexpr FourCcName kVideoFourCcs[] = {
+    {"avc1", "H.264/AVC"}, {"hvc1", "HEVC"}, {"vp08", "VP8"}, {"vp09", "VP9"}, {"av01", "AV1"},
+};
+constexpr FourCcName kAudioFourCcs[] = {
+    {"mp4a", "AAC"}, {"Opus", "Opus"}, {"fLaC", "FLAC"},
+    {".mp3", "MP3"}, {"ac-3", "AC-3"}, {"ec-3", "E-AC-3"},
+};
+
+std::string_view CodecName(bool video, std::string_view fourCc) {
+    const auto names = video ? std::span<const FourCcName>(kVideoFourCcs)
+                             : std::span<const FourCcName>(kAudioFourCcs);
+    for (const FourCcName& entry : names) {
+        if (entry.fourCc == fourCc) return entry.name;
+    }
+    return {};
+}
+
+// The FourCC as text, with bytes outside printable ASCII as '?'.
+std::string FourCcText(const std::uint8_t* bytes) {
+    std::string text(4, '?');
+    for (int i = 0; i < 4; ++i) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+            text[static_cast<std::size_t>(i)] = static_cast<char>(bytes[i]);
+    }
+    return text;
+}
+
+const char* MultitrackText(std::uint32_t type) {
+    switch (type) {
+        case kOneTrack:
+            return "one track";
+        case 1:
+            return "many tracks of one codec";
+        case kManyTracksManyCodecs:
+            return "many tracks of many codecs";
+        default:
+            return "an unknown track layout";
+    }
+}
+
+}  // namespace
+
+void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config) {
+    m_scratch.resize(tag.dataSize);
+    std::copy(tag.head, tag.head + tag.headSize, m_scratch.begin());
+    std::copy(tag.rest, tag.rest + tag.restSize,
+              m_scratch.begin() + static_cast<std::ptrdiff_t>(tag.headSize));
+    ByteReader reader(m_scratch.data(), m_scratch.size());
+    const char* kind = video ? "video" : "audio";
+    const CheckCode& named = video ? codes::kExVideo : codes::kExAudio;
+    auto cut = [&]() {
+        Add(codes::kExCut, tag.offset + 11 + static_cast<std::int64_t>(reader.position()), tag.row,
+            Say("Enhanced RTMP ", kind, " header cut short at byte ", reader.position(),
+                " of DataSize ", tag.dataSize));
+    };
+
+    std::uint8_t first = 0;
+    reader.u8(first);
+    const std::uint32_t frameType = (first >> 4) & 0x07;
+    std::uint32_t packetType = first & 0x0F;
+    // ModEx prefixes: a size, that many bytes, then the next packet type.
+    while (packetType == kModEx) {
+        std::uint8_t size8 = 0;
+        std::uint32_t size = 0;
+        std::uint8_t next = 0;
+        if (!reader.u8(size8)) return cut();
+        size = size8 + 1u;
+        if (size == 256) {
+            if (!reader.u16(size)) return cut();
+            size += 1;
+        }
+        if (!reader.skip(size) || !reader.u8(next)) return cut();
+        packetType = next & 0x0F;
+    }
+    // A command frame carries a command byte and no body.
+    if (video && frameType == kVideoCommandFrame && packetType != kVideoMetadata) return;
+
+    const std::uint32_t multitrackPacket = video ? kVideoMultitrack : kAudioMultitrack;
+    bool multitrack = false;
+    std::uint32_t multitrackType = kOneTrack;
+    const std::uint8_t* fourCc = nullptr;
+    if (packetType == multitrackPacket) {
+        std::uint8_t layout = 0;
+        if (!reader.u8(layout)) return cut();
+        multitrack = true;
+        multitrackType = layout >> 4;
+        packetType = layout & 0x0F;
+        if (!m_multitrackNamed[video ? 1 : 0]) {
+            m_multitrackNamed[video ? 1 : 0] = true;
+            Add(codes::kExMultitrack, tag.offset + 11, tag.row,
+                Say("Enhanced RTMP multitrack ", kind, ": ", MultitrackText(multitrackType)));
+        }
+        if (multitrackType != kManyTracksManyCodecs && !reader.bytes(4, fourCc)) return cut();
+    } else if (!reader.bytes(4, fourCc)) {
+        return cut();
+    }
+
+    const bool known = video ? packetType <= kVideoMultitrack - 1 && packetType != kModEx
+                             : packetType <= kAudioMultichannelConfig && packetType != 3;
+    if (!known) {
+        Add(codes::kExUnknown, tag.offset + 11, tag.row,
+            Say("Enhanced RTMP ", kind, " packet type ", packetType, " is unknown"));
+        return;
+    }
+    const bool start =
+        packetType == kSequenceStart || (video && packetType == kVideoMpeg2TsSequenceStart);
+    const bool frames = packetType == kCodedFrames || (video && packetType == kVideoCodedFramesX);
+    config = start || packetType == kSequenceEnd || packetType == kVideoMetadata ||
+             (!video && packetType == kAudioMultichannelConfig);
+    if (!config && frames && video && frameType == kKeyFrame) {
+        m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+    }
+
+    // One pass per track: a single body, or (track id, [FourCC], [size], body) after each other.
+    for (;;) {
+        std::uint8_t trackId = 0;
+        std::uint32_t trackSize = 0;
+        if (multitrack) {
+            if (multitrackType == kManyTracksManyCodecs && !reader.bytes(4, fourCc)) return cut();
+            if (!reader.u8(trackId)) return cut();
+            if (multitrackType != kOneTrack && !reader.u24(trackSize)) return cut();
+        }
+        const std::string fourCcText = FourCcText(fourCc);
+        const std::pair<bool, std::string> codecKey{video, fourCcText};
+        if (!m_exNamed[codecKey]) {
+            m_exNamed[codecKey] = true;
+            const std::string_view name = CodecName(video, fourCcText);
+            if (name.empty()) {
+                Add(codes::kExUnknown, tag.offset + 11, tag.row,
+                    Say("Enhanced RTMP ", kind, " FourCC '", fourCcText, "' is unknown"));
+            } else {
+                Add(named, tag.offset + 11, tag.row,
+                    Say("Enhanced RTMP ", kind, ": FourCC ", fourCcText, " (", name, ")"));
+            }
+        }
+        EarlyFrames& early = m_exEarly[{video, Say(fourCcText, "/", trackId)}];
+        if (start) early.configSeen = true;
+        if (frames && !early.configSeen) {
+            CountEarly(early, codes::kExBeforeStart, tag,
+                       Say(fourCcText, " frame before the first ", fourCcText, " sequence start"));
+        }
+        if (!multitrack || multitrackType == kOneTrack) return;
+        if (!reader.skip(trackSize)) return cut();
+        if (reader.atEnd()) return;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,198 @@
+// The stream check of onMetaData: where it stands, and what it claims against what the tags
+// show.
+
+#include <librtmp/amf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "engine/amf_guard.h"
+#include "engine/check_codes.h"
+#include "engine/check_text.h"
+#include "engine/stream_check.h"
+
+namespace engine {
+
+using checktext::Say;
+
+namespace {
+
+std::string_view View(const AVal& value) {
+    if (value.av_val == nullptr || value.av_len <= 0) return {};
+    return {value.av_val, static_cast<std::size_t>(value.av_len)};
+}
+
+struct Decoded {
+    AMFObject object{};
+    ~Decoded() { AMF_Reset(&object); }
+};
+
+std::vector<double> Numbers(const AMFObjectProperty& array) {
+    std::vector<double> out;
+    if (array.p_type != AMF_STRICT_ARRAY && array.p_type != AMF_OBJECT &&
+        array.p_type != AMF_ECMA_ARRAY) {
+        return out;
+    }
+    const AMFObject& values = array.p_vu.p_object;
+    out.reserve(static_cast<std::size_t>(std::max(values.o_num, 0)));
+    for (int i = 0; i < values.o_num; ++i) {
+        const AMFObjectProperty& value = values.o_props[i];
+        out.push_back(value.p_type == AMF_NUMBER ? value.p_vu.p_number : NAN);
+    }
+    return out;
+}
+
+// Kilobits per second of `bytes` over `spanMs`.
+double Rate(std::uint64_t bytes, std::uint32_t spanMs) {
+    return static_cast<double>(bytes) * 8.0 / spanMs;
+}
+
+}  // namespace
+
+void StreamCheck::CheckScript(const ObservedTag& tag) {
+    // Only bodies librtmp decodes completely are handed to it (see amf_guard.h).
+    if (CheckAmfBody(tag.rest, tag.restSize).verdict != AmfVerdict::Decodes) return;
+    Decoded decoded;
+    if (AMF_Decode(&decoded.object, reinterpret_cast<const char*>(tag.rest),
+                   static_cast<int>(tag.restSize), FALSE) < 0) {
+        return;
+    }
+    const AMFObject& top = decoded.object;
+    if (top.o_num < 1 || top.o_props[0].p_type != AMF_STRING ||
+        View(top.o_props[0].p_vu.p_aval) != "onMetaData") {
+        return;
+    }
+    if (++m_metaDataCount > 1) {
+        Add(codes::kMetaRepeated, tag.offset, tag.row,
+            Say("onMetaData again (number ", m_metaDataCount,
+                "): players take the values of one of them, the check those of the first"));
+        return;
+    }
+    if (tag.row != 0) {
+        Add(codes::kMetaNotFirst, tag.offset, tag.row,
+            Say("onMetaData is not the first tag but row ", tag.row,
+                ": players look for it at the start"));
+    }
+    MetaData meta;
+    meta.offset = tag.offset;
+    meta.row = tag.row;
+    for (int i = 1; i < top.o_num; ++i) {
+        const AMFObjectProperty& value = top.o_props[i];
+        if (value.p_type != AMF_OBJECT && value.p_type != AMF_ECMA_ARRAY) continue;
+        const AMFObject& fields = value.p_vu.p_object;
+        for (int k = 0; k < fields.o_num; ++k) {
+            const AMFObjectProperty& field = fields.o_props[k];
+            const std::string_view name = View(field.p_name);
+            if (field.p_type == AMF_NUMBER && std::isfinite(field.p_vu.p_number)) {
+                const double number = field.p_vu.p_number;
+                if (name == "duration") meta.duration = number;
+                if (name == "filesize") meta.filesize = number;
+                if (name == "width") meta.width = number;
+                if (name == "height") meta.height = number;
+                if (name == "framerate") meta.framerate = number;
+                if (name == "videodatarate") meta.videodatarate = number;
+                if (name == "audiodatarate") meta.audiodatarate = number;
+            } else if (name == "keyframes" && field.p_type == AMF_OBJECT) {
+                meta.hasKeyframes = true;
+                const AMFObject& index = field.p_vu.p_object;
+                for (int j = 0; j < index.o_num; ++j) {
+                    const std::string_view key = View(index.o_props[j].p_name);
+                    if (key == "times") meta.times = Numbers(index.o_props[j]);
+                    if (key == "filepositions") meta.filepositions = Numbers(index.o_props[j]);
+                }
+            }
+        }
+        break;
+    }
+    m_metaData = std::move(meta);
+}
+
+void StreamCheck::CompareMetaData(std::int64_t endOfData) {
+    if (!m_metaData) return;
+    const MetaData& meta = *m_metaData;
+    const auto at = meta.offset;
+    const auto row = meta.row;
+    const double tolerance = m_options.jumpThresholdMs;
+
+    // A duration or filesize of 0 is what a live writer leaves when it cannot go back.
+    const std::uint32_t lastMs =
+        std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
+    if (meta.duration && *meta.duration > 0 && (m_video.seen || m_audio.seen) &&
+        std::fabs(*meta.duration * 1000.0 - lastMs) > tolerance) {
+        Add(codes::kMetaDuration, at, row,
+            Say("onMetaData duration is ", *meta.duration, " s, the last timestamp ",
+                lastMs / 1000.0, " s"));
+    }
+    if (meta.filesize && *meta.filesize > 0 && *meta.filesize != static_cast<double>(endOfData)) {
+        Add(codes::kMetaFilesize, at, row,
+            Say("onMetaData filesize is ", *meta.filesize, " bytes, the file has ", endOfData));
+    }
+    if (meta.width && meta.height && m_firstPicture &&
+        (*meta.width != m_firstPicture->width || *meta.height != m_firstPicture->height)) {
+        Add(codes::kMetaSize, at, row,
+            Say("onMetaData says ", *meta.width, "x", *meta.height, ", the H.264 SPS ",
+                m_firstPicture->width, "x", m_firstPicture->height));
+    }
+    const std::uint32_t videoSpan = m_video.last - m_video.first;
+    if (meta.framerate && *meta.framerate > 0 && m_video.frames >= 2 && videoSpan > 0 &&
+        m_video.last > m_video.first) {
+        const double shown = static_cast<double>(m_video.frames - 1) * 1000.0 / videoSpan;
+        if (std::fabs(*meta.framerate - shown) > 0.1 * shown) {
+            Add(codes::kMetaFramerate, at, row,
+                Say("onMetaData framerate is ", *meta.framerate, ", the video tags show ",
+                    std::round(shown * 100) / 100, " frames per second"));
+        }
+    }
+    // Writers count data rates in kilobits of 1000 or of 1024 bits and from the encoder's
+    // target, not the frames: only a rate off by more than half is worth a word.
+    auto rate = [&](const std::optional<double>& claimed, const StreamTimes& stream,
+                    const CheckCode& code) {
+        const std::uint32_t span = stream.last - stream.first;
+        if (!claimed || *claimed <= 0 || !stream.seen || stream.last <= stream.first) return;
+        const double shown = Rate(stream.bytes, span);
+        if (*claimed < 0.5 * shown || *claimed > 2.0 * shown) {
+            Add(code, at, row,
+                Say("onMetaData ", stream.name, "datarate is ", *claimed, " kbit/s, the ",
+                    stream.name, " tags show ", std::round(shown), " kbit/s"));
+        }
+    };
+    rate(meta.videodatarate, m_video, codes::kMetaVideoRate);
+    rate(meta.audiodatarate, m_audio, codes::kMetaAudioRate);
+
+    if (!meta.hasKeyframes) return;
+    if (meta.times.size() != meta.filepositions.size()) {
+        Add(codes::kMetaKeyframesShape, at, row,
+            Say("keyframes index has ", meta.times.size(), " times but ", meta.filepositions.size(),
+                " filepositions"));
+    }
+    const std::size_t entries = std::min(meta.times.size(), meta.filepositions.size());
+    std::size_t wrong = 0;
+    std::size_t firstWrong = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const double position = meta.filepositions[i];
+        const auto found =
+            std::lower_bound(m_keyFrames.begin(), m_keyFrames.end(), position,
+                             [](const std::pair<std::int64_t, std::uint32_t>& k, double p) {
+                                 return static_cast<double>(k.first) < p;
+                             });
+        // Times are seconds; writers round them to the millisecond or keep the double.
+        const bool matches = found != m_keyFrames.end() &&
+                             static_cast<double>(found->first) == position &&
+                             std::fabs(meta.times[i] * 1000.0 - found->second) <= 1.0;
+        if (!matches && wrong++ == 0) firstWrong = i;
+    }
+    if (wrong > 0 || entries != m_keyFrames.size()) {
+        std::string text = Say("keyframes index has ", entries, " entries for ", m_keyFrames.size(),
+                               " key frames");
+        if (wrong > 0) {
+            text +=
+                Say("; ", wrong, " point to no key frame or give another time, the first entry ",
+                    firstWrong, " (fileposition ", meta.filepositions[firstWrong], ", time ",
+                    meta.times[firstWrong], " s)");
+        }
+        Add(codes::kMetaKeyframes, at, row, text);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+// The stream check of classic video tags: H.264's decoder configuration, its frames and the
+// NAL units inside them.
+
+#include "engine/byte_reader.h"
+#include "engine/check_codes.h"
+#include "engine/check_text.h"
+#include "engine/stream_check.h"
+
+namespace engine {
+
+using checktext::Say;
+
+namespace {
+
+constexpr int kCodecAvc = 7;
+constexpr std::uint8_t kKeyFrame = 1;
+
+std::string PictureText(const std::optional<SpsPictureSize>& picture) {
+    if (!picture) return "unreadable";
+    return Say(picture->width, "x", picture->height);
+}
+
+}  // namespace
+
+void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
+    const std::uint8_t flags = tag.dataByte(0);
+    // Enhanced RTMP sets the top bit, which no classic frame type (1 to 5) has.
+    if ((flags & 0x80) != 0) {
+        CheckEnhanced(tag, true, config);
+        return;
+    }
+    const int frameType = flags >> 4;
+    if ((flags & 0x0F) != kCodecAvc) {
+        if (frameType == kKeyFrame) m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+        return;
+    }
+    switch (tag.head[1]) {  // AVCPacketType
+        case 0:
+            config = true;
+            CheckAvcConfig(tag);
+            return;
+        case 1:
+            if (!m_avcEarly.configSeen) {
+                CountEarly(m_avcEarly, codes::kAvcBeforeConfig, tag,
+                           "AVC frame before the first AVC sequence header");
+            }
+            if (!m_avcFrameSeen) {
+                m_avcFrameSeen = true;
+                if (frameType != kKeyFrame) {
+                    Add(codes::kAvcFirstNotKey, tag.offset + 11, tag.row,
+                        Say("first AVC frame is not a key frame (frame type ", frameType,
+                            "): players show nothing or garbage until the first key frame"));
+                }
+            }
+            if (frameType == kKeyFrame) m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+            CheckNalUnits(tag);
+            return;
+        default:
+            return;
+    }
+}
+
+void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
+    // AVCDecoderConfigurationRecord (ISO/IEC 14496-15 5.2.4.1).
+    ByteReader reader(tag.rest, tag.restSize);
+    const std::int64_t recordOffset = tag.offset + 11 + 5;
+    AvcConfig config;
+    std::uint8_t version = 0, compatibility = 0, lengthSize = 0, spsCount = 0, ppsCount = 0;
+    auto broken = [&](const char* what) {
+        Add(codes::kAvcConfigBroken, recordOffset, tag.row,
+            Say("AVC sequence header cannot be read: ", what, " (", tag.restSize,
+                " bytes of AVCDecoderConfigurationRecord)"));
+    };
+    if (!reader.u8(version) || !reader.u8(config.profile) || !reader.u8(compatibility) ||
+        !reader.u8(config.level) || !reader.u8(lengthSize) || !reader.u8(spsCount)) {
+        broken("it ends inside its fixed fields");
+        return;
+    }
+    config.lengthSize = static_cast<std::uint8_t>((lengthSize & 0x03) + 1);
+    const std::uint8_t* setsBegin = reader.current();
+    const std::uint8_t* firstSps = nullptr;
+    std::uint32_t firstSpsSize = 0;
+    for (unsigned i = 0; i < (spsCount & 0x1Fu); ++i) {
+        std::uint32_t size = 0;
+        const std::uint8_t* set = nullptr;
+        if (!reader.u16(size) || !reader.bytes(size, set)) {
+            broken("a sequence parameter set runs past its end");
+            return;
+        }
+        if (firstSps == nullptr) {
+            firstSps = set;
+            firstSpsSize = size;
+        }
+    }
+    if (!reader.u8(ppsCount)) {
+        broken("it ends before its picture parameter sets");
+        return;
+    }
+    for (unsigned i = 0; i < ppsCount; ++i) {
+        std::uint32_t size = 0;
+        const std::uint8_t* set = nullptr;
+        if (!reader.u16(size) || !reader.bytes(size, set)) {
+            broken("a picture parameter set runs past its end");
+            return;
+        }
+    }
+    if (firstSps == nullptr) {
+        broken("it holds no sequence parameter set");
+        return;
+    }
+    config.parameterSets.assign(setsBegin, reader.current());
+    config.picture = ParseSpsPictureSize(firstSps, firstSpsSize);
+    m_avcEarly.configSeen = true;
+
+    if (!m_avcConfig) {
+        m_firstPicture = config.picture;
+        m_avcConfig = std::move(config);
+        return;
+    }
+    const AvcConfig& before = *m_avcConfig;
+    std::string changes;
+    auto change = [&](const std::string& text) {
+        changes += changes.empty() ? "" : ", ";
+        changes += text;
+    };
+    if (before.profile != config.profile)
+        change(Say("profile ", before.profile, " to ", config.profile));
+    if (before.level != config.level) change(Say("level ", before.level, " to ", config.level));
+    if (before.lengthSize != config.lengthSize) {
+        change(Say("NAL length size ", before.lengthSize, " to ", config.lengthSize));
+    }
+    if (before.picture != config.picture) {
+        change(Say("picture ", PictureText(before.picture), " to ", PictureText(config.picture)));
+    }
+    if (changes.empty() && before.parameterSets != config.parameterSets) {
+        change("the parameter sets' bytes");
+    }
+    if (!changes.empty()) {
+        Add(codes::kAvcConfigChange, tag.offset, tag.row,
+            Say("AVC sequence header changes mid-stream: ", changes));
+    }
+    m_avcConfig = std::move(config);
+}
+
+void StreamCheck::CheckNalUnits(const ObservedTag& tag) {
+    const unsigned lengthSize = m_avcConfig ? m_avcConfig->lengthSize : 4;
+    ByteReader reader(tag.rest, tag.restSize);
+    for (unsigned unit = 1; !reader.atEnd(); ++unit) {
+        const std::int64_t at = tag.offset + 11 + 5 + static_cast<std::int64_t>(reader.position());
+        std::uint32_t size = 0;
+        if (!reader.uintBE(lengthSize, size)) {
+            Add(codes::kNalPastTag, at, tag.row,
+                Say("NAL unit ", unit, ": ", reader.remaining(), " bytes left, too few for its ",
+                    lengthSize, "-byte length field"));
+            return;
+        }
+        if (!reader.skip(size)) {
+            Add(codes::kNalPastTag, at, tag.row,
+                Say("NAL unit ", unit, " of ", size,
+                    " bytes runs past the tag: ", reader.remaining(), " bytes left"));
+            return;
+        }
+    }
+}
+
+}  // namespace engine
