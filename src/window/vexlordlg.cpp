@@ -30,9 +30,11 @@
 
 #include "app/data_folder.h"
 #include "dialogs/aboutdlg.h"
+#include "dialogs/checkdlg.h"
 #include "dialogs/tarvoaudio.h"
 #include "dialogs/tarvovideo.h"
 #include "hexview/hex_view.h"
+#include "presentation/check_rows.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_store.h"
 #include "ui_vexlordlg_en.h"
@@ -136,6 +138,10 @@ void CVexlorDlg::OnInitDialog() {
         m_aboutAction = new QAction(aboutText, this);
         connect(m_aboutAction, &QAction::triggered, this, &CVexlorDlg::OnAbout);
     }
+
+    m_checkAction = new QAction(FromUtf8(presentation::kCheckMenuText), this);
+    m_checkAction->setEnabled(false);
+    connect(m_checkAction, &QAction::triggered, this, &CVexlorDlg::OnCheck);
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
     SetUpTagList();
@@ -311,9 +317,12 @@ void CVexlorDlg::TakeWindowRects() {
 }
 
 void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
-    if (!m_aboutAction) return;
     QMenu menu(this);
-    menu.addAction(m_aboutAction);
+    menu.addAction(m_checkAction);
+    if (m_aboutAction) {
+        menu.addSeparator();
+        menu.addAction(m_aboutAction);
+    }
     menu.exec(event->globalPos());
 }
 
@@ -360,10 +369,12 @@ void CVexlorDlg::OnStart() {
     options.outputAudio = c.audioOutCheck->isChecked();
     options.limitItems = c.limitCheck->isChecked();
     options.hexLoading = presentation::HexLoading::Background;
+    options.check = true;
 
     BeginAnalysisFeedback();
     const presentation::StartOutcome outcome = m_session.Start(options);
     EndAnalysisFeedback();
+    m_checkAction->setEnabled(m_session.check() != nullptr);
     if (outcome == presentation::StartOutcome::EmptyFile) return;
 
     FillMetaData();
@@ -544,6 +555,22 @@ void CVexlorDlg::OnHexViewToggle() {
 void CVexlorDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CVexlorDlg::OnCheck() {
+    const engine::StreamCheck* check = m_session.check();
+    if (!check) return;
+    CCheckDlg findings(check->findings(), check->errorCount(), check->warningCount(), this);
+    connect(&findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
+    findings.exec();
+}
+
+void CVexlorDlg::SelectRow(int row) {
+    // With "Limit 5000 items" a finding may name a tag beyond the rows the list kept.
+    if (row < 0 || row >= m_tagListModel->rowCount()) return;
+    const QModelIndex index = m_tagListModel->index(row, 0);
+    m_controls.tagList->selectRow(row);
+    m_controls.tagList->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void CVexlorDlg::OnVideoAnalysis() {

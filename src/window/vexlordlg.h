@@ -80,6 +80,8 @@ public:
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();
     void OnVideoAnalysis();
+    // The stream check's findings of the latest Start; a double-click selects a finding's row.
+    void OnCheck();
     void OnAudioAnalysis();
     void OnRtmpStart();
     void OnRtmpStop();
@@ -96,6 +98,7 @@ public:
     presentation::AnalysisSession& session() { return m_session; }
     TagListModel* tagListModel() const { return m_tagListModel.get(); }
     QAction* aboutAction() const { return m_aboutAction; }
+    QAction* checkAction() const { return m_checkAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
@@ -136,6 +139,7 @@ private:
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
     void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
     void ShowLoaderProgress();
+    void SelectRow(int row);
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<Ui::VexlorDlgChinese> m_chineseLayout;
     MainControls m_controls;
     QAction* m_aboutAction = nullptr;
+    QAction* m_checkAction = nullptr;
     bool m_initialised = false;
 
     PropertyGrid::Group m_metaGroup;
