@@ -1,5 +1,5 @@
-// The stream check of Enhanced RTMP tags (the extended video and audio tag headers of the
-// Veovera Enhanced RTMP specification): the FourCC that names the codec, the packet type, the
+// The stream check of Enhanced RTMP tags (the extended video and audio tag headers that
+// Enhanced RTMP defines): the FourCC that names the codec, the packet type, the
 // ModEx prefixes and the multitrack layouts. The classic list reads these tags' first byte as
 // an unknown codec; the check names them and sees that each track's sequence start comes
 // before its frames.

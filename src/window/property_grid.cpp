@@ -111,25 +111,22 @@ void PropertyGrid::removeAll() {
     m_model->removeRows(0, m_model->rowCount());
     setNameColumnWidth(width);
     m_description->clear();
-    m_descriptionText.clear();
 }
 
 QString PropertyGrid::descriptionText() const {
-    return m_descriptionText;
+    return m_view->currentIndex().data(kDescriptionRole).toString();
 }
 
 void PropertyGrid::showDescription() {
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid()) {
         m_description->clear();
-        m_descriptionText.clear();
         return;
     }
     const QString name = current.siblingAtColumn(0).data().toString();
-    m_descriptionText = current.data(kDescriptionRole).toString();
     // The name in bold on the first row, its description below, as a property grid shows them.
     m_description->setText(QStringLiteral("<b>%1</b><br>%2")
-                               .arg(name.toHtmlEscaped(), m_descriptionText.toHtmlEscaped()));
+                               .arg(name.toHtmlEscaped(), descriptionText().toHtmlEscaped()));
 }
 
 void PropertyGrid::markEdited(QStandardItem* item) {

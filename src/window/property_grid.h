@@ -50,6 +50,5 @@ private:
     QTreeView* m_view;
     QStandardItemModel* m_model;
     QLabel* m_description;
-    QString m_descriptionText;
     int m_descriptionRows = 0;
 };

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -261,13 +260,9 @@ void CVexlorDlg::WatchCaptureFile(std::uint64_t captureId, const QString& sizeTe
     if (m_capture.IsCurrentCapture(captureId)) m_controls.sizeLabel->setText(sizeText);
 }
 
-void CVexlorDlg::closeEvent(QCloseEvent* event) {
-    m_capture.Close();
-    QDialog::closeEvent(event);
-}
-
 void CVexlorDlg::done(int result) {
-    // Exit, Escape and the close box all end here: a running capture ends with the window.
+    // Exit, Escape and the close box (through reject) all end here: a running capture ends with
+    // the window.
     m_capture.Close();
     QDialog::done(result);
 }
@@ -471,18 +466,19 @@ void CVexlorDlg::AddInfoItem(const QString& group, const QString& name, const QS
     if (target) PropertyGrid::addItem(*target, name, value, description);
 }
 
-void CVexlorDlg::FillMetaData() {
-    for (const presentation::GridItem& item : m_session.metaDataItems()) {
+void CVexlorDlg::AddInfoItems(const std::vector<presentation::GridItem>& items) {
+    for (const presentation::GridItem& item : items) {
         AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
                     FromUtf8(item.description));
     }
 }
 
+void CVexlorDlg::FillMetaData() {
+    AddInfoItems(m_session.metaDataItems());
+}
+
 void CVexlorDlg::FillStatistics() {
-    for (const presentation::GridItem& item : m_session.statisticsItems()) {
-        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
-                    FromUtf8(item.description));
-    }
+    AddInfoItems(m_session.statisticsItems());
 }
 
 void CVexlorDlg::ShowInfoGroups() {

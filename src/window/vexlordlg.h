@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/capture_controller.h"
 #include "engine/resource_strings.h"
@@ -106,7 +107,6 @@ public:
     const capture::CaptureController& captureController() const { return m_capture; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -131,6 +131,7 @@ private:
     void ResetViews();
     void AddInfoItem(const QString& group, const QString& name, const QString& value,
                      const QString& description);
+    void AddInfoItems(const std::vector<presentation::GridItem>& items);
     void FillMetaData();
     void FillStatistics();
     void ShowInfoGroups();

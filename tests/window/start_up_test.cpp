@@ -1,12 +1,8 @@
 // The start-up: the language and layout from "configure.ini", the compact window, and the real
 // program's data folder and log backup over two start-ups.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QFrame>
@@ -18,12 +14,11 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_files.h"
+#include "test_process.h"
 #include "window/tag_list_model.h"
 #include "window/vexlor_app.h"
 #include "window_test_support.h"
@@ -32,6 +27,7 @@ extern char** environ;
 
 namespace {
 
+using namespace std::chrono_literals;
 using presentation::testing::TempFolder;
 using windowtest::LanguageScope;
 using windowtest::MakeWindow;
@@ -148,70 +144,18 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, WindowSizeTest,
                          ::testing::Values(engine::UiLanguage::English,
                                            engine::UiLanguage::Chinese));
 
-// The real program in a folder of its own, started offscreen until its log file exists.
-class ProgramRun {
-public:
-    ProgramRun(const std::filesystem::path& program, const std::filesystem::path& out) {
-        std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "LANG=C"};
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view text(*entry);
-            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("LANG=")) {
-                environment.emplace_back(text);
-            }
+// The real program started offscreen, with the test's environment otherwise.
+std::unique_ptr<capturetest::TestProcess> StartProgram(const std::filesystem::path& program,
+                                                       const std::filesystem::path& outputStem) {
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "LANG=C"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("LANG=")) {
+            environment.emplace_back(text);
         }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
     }
-    ~ProgramRun() { stop(); }
-
-    bool started() const { return m_pid > 0; }
-
-    // Waits (at most 20 s) until `ready` holds; false when the program ended or time ran out.
-    template <class Ready>
-    bool waitUntil(Ready ready) {
-        for (int i = 0; i < 400; ++i) {
-            if (ready()) return true;
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    void stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::make_unique<capturetest::TestProcess>(program.string(), std::vector<std::string>{},
+                                                      outputStem, environment);
 }
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
@@ -234,29 +178,31 @@ TEST(ProgramStartUpTest, TwoStartUpsMakeTheDataFolderAndMoveTheFirstLog) {
     const std::filesystem::path backups = data / "log_bak";
 
     {
-        ProgramRun first(program, install.path() / "out1.txt");
-        ASSERT_TRUE(first.started());
-        ASSERT_TRUE(first.waitUntil([&] { return std::filesystem::exists(log); }));
+        auto first = StartProgram(program, install.path() / "first");
+        ASSERT_TRUE(first->started());
+        ASSERT_TRUE(capturetest::WaitUntil(20s, [&] { return std::filesystem::exists(log); }));
+        first->Stop(SIGTERM, 5s);
+        // The language step writes the program's folder, without a line end.
+        EXPECT_EQ(first->out(), bin.string());
     }
-    // The language step writes the program's folder, without a line end.
-    EXPECT_EQ(ReadAll(install.path() / "out1.txt"), bin.string());
     EXPECT_TRUE(std::filesystem::is_directory(backups));
     EXPECT_TRUE(FilesIn(backups).empty());
     std::ofstream(log, std::ios::app) << "first run\n";
 
     {
-        ProgramRun second(program, install.path() / "out2.txt");
-        ASSERT_TRUE(second.started());
-        ASSERT_TRUE(second.waitUntil([&] { return !FilesIn(backups).empty(); }));
-        ASSERT_TRUE(second.waitUntil([&] { return std::filesystem::exists(log); }));
+        auto second = StartProgram(program, install.path() / "second");
+        ASSERT_TRUE(second->started());
+        ASSERT_TRUE(capturetest::WaitUntil(
+            20s, [&] { return !FilesIn(backups).empty() && std::filesystem::exists(log); }));
+        second->Stop(SIGTERM, 5s);
     }
     const std::vector<std::filesystem::path> moved = FilesIn(backups);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(std::regex_match(moved[0].filename().string(),
                                  std::regex(R"(vexlor_\d{8}_\d{6}(_\d+)?\.log)")))
         << moved[0];
-    EXPECT_EQ(ReadAll(moved[0]), "first run\n");
-    EXPECT_EQ(ReadAll(log).find("first run"), std::string::npos);
+    EXPECT_EQ(capturetest::ReadText(moved[0]), "first run\n");
+    EXPECT_EQ(capturetest::ReadText(log).find("first run"), std::string::npos);
 }
 
 }  // namespace
