@@ -163,6 +163,10 @@ StreamPusher::StreamPusher(const std::string& url, const std::filesystem::path& 
                 "libx264",
                 "-preset",
                 "ultrafast",
+                // nginx-rtmp starts a new subscriber at the next key frame: x264's default
+                // GOP of 250 frames would leave a short capture without video.
+                "-g",
+                "25",
                 "-c:a",
                 "aac",
                 "-f",

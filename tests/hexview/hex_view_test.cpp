@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -129,15 +131,19 @@ TEST_F(HexViewTest, TagHasItsBackgroundBehindEveryCharacterAndShowAllNone) {
     for (const HexTextPos pos : {HexTextPos{0, 2}, HexTextPos{0, 44}, HexTextPos{3, 23}}) {
         EXPECT_EQ(CellColour(shot, pos), tag) << pos.line << ":" << pos.column;
     }
-    // Text is black on it: a digit's cell holds black pixels.
+    // Text is black on it: a digit's cell holds dark pixels. Antialiased glyphs of a thin font
+    // may have no pixel of pure black, so the darkest one is compared with a threshold.
     const QPointF digit = m_view->pointOf({0, 0});
-    bool black = false;
-    for (int dx = 0; dx < 8; ++dx) {
-        for (int dy = -6; dy <= 6; ++dy) {
-            black |= shot.pixelColor(digit.toPoint() + QPoint(dx, dy)) == QColor(Qt::black);
+    const int advance = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int halfLine = m_view->fontMetrics().height() / 2;
+    int darkest = 255;
+    for (int dx = 0; dx < advance; ++dx) {
+        for (int dy = -halfLine; dy <= halfLine; ++dy) {
+            darkest = std::min(darkest,
+                               shot.pixelColor(digit.toPoint() + QPoint(dx, dy)).lightness());
         }
     }
-    EXPECT_TRUE(black);
+    EXPECT_LT(darkest, 100);
     // Nothing beyond the last character of a line.
     EXPECT_NE(CellColour(shot, {0, 48}), tag);
 
