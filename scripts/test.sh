@@ -18,7 +18,10 @@ jobs=$(nproc)
 for preset in release asan tsan fuzz; do
   [[ " $stages " == *" $preset "* ]] || continue
   echo "== $preset" >&2
-  cmake --preset "$preset" >/dev/null
+  tests=()
+  # The fuzz preset builds no tests; the others must have them, not skip them quietly.
+  [[ $preset == fuzz ]] || tests=(-DTAGORA_BUILD_TESTS=ON)
+  cmake --preset "$preset" "${tests[@]}" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j"$jobs"
   if [[ $preset == fuzz ]]; then fuzz/run.sh "${FUZZ_SECONDS:-20}"; fi
