@@ -50,8 +50,11 @@ bool moveToFreeName(const std::string& file, const std::string& target) {
 // Moves the previous file out of the way. False when it is still in place because a step
 // failed (folder not created, stale backup not removed, rename refused).
 bool backUp(const std::string& file, const std::string& stamp) {
-    const BackupPlan plan = backupPlan(file, stamp);
     boost::system::error_code ec;
+    // An empty file holds nothing of the previous run: it is opened anew where it is, and the
+    // backups are not filled with empty files, one per start.
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) return true;
+    const BackupPlan plan = backupPlan(file, stamp);
     if (plan.withParents) {
         fs::create_directories(plan.folder, ec);
     } else if (!fs::exists(plan.folder, ec)) {

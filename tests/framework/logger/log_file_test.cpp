@@ -165,6 +165,14 @@ TEST_F(LogFile, BackupWithoutSeparatorGoesToTheCurrentFolder) {
     EXPECT_EQ(readFile(m_folder.file("app.txt")), "");
 }
 
+TEST_F(LogFile, AnEmptyPreviousFileIsNotBackedUp) {
+    writeFile(m_folder.file("app.log"), "");
+    m_manager.addStream(fileEntry(m_folder.file("app.log")));
+    writeRecord("new");
+    EXPECT_EQ(readFile(m_folder.file("app.log")), "<2016-05-01 10:20:30>" + recordOf("new"));
+    EXPECT_FALSE(bfs::exists(m_folder.file("log_bak")));
+}
+
 TEST_F(LogFile, BackupsOfTheSameSecondAreAllKept) {
     bfs::create_directories(m_folder.file("log_bak"));
     writeFile(m_folder.file("log_bak/app_20160501_102030.log"), "earlier backup\n");
