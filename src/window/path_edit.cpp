@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QStyle>
+#include <QToolButton>
 
 PathEdit::PathEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -11,6 +13,17 @@ void PathEdit::enableFileBrowse(const QString& filter) {
     m_filter = filter;
     if (m_browse) return;
     m_browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), TrailingPosition);
+    // Reachable from the keyboard too: Ctrl+O anywhere in the window, and the button takes the
+    // focus with Tab right after the box.
+    m_browse->setShortcut(QKeySequence::Open);
+    m_browse->setShortcutContext(Qt::WindowShortcut);
+    m_browse->setToolTip(m_browse->shortcut().toString(QKeySequence::NativeText));
+    for (QObject* object : m_browse->associatedObjects()) {
+        if (auto* button = qobject_cast<QToolButton*>(object)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(this, button);
+        }
+    }
     connect(m_browse, &QAction::triggered, this, &PathEdit::browse);
 }
 

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
@@ -204,6 +205,12 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
     connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
     connect(c.rtmpStopButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStop);
+    // Shift+F10 opens the context menu as the Menu key does, at the control that has the focus.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QWidget* at = focusWidget() ? focusWidget() : this;
+        ShowContextMenu(at->mapToGlobal(at->rect().center()));
+    });
     ConnectNotifications();
 }
 
@@ -312,13 +319,17 @@ void CVexlorDlg::TakeWindowRects() {
 }
 
 void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    ShowContextMenu(event->globalPos());
+}
+
+void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
     menu.addAction(m_checkAction);
     if (m_aboutAction) {
         menu.addSeparator();
         menu.addAction(m_aboutAction);
     }
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
 
 void CVexlorDlg::dragEnterEvent(QDragEnterEvent* event) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -127,6 +128,8 @@ private:
     void SetUpLayout();
     void SetUpTagList();
     void ConnectCommands();
+    // The menu of "Check…" and the About entry, at `globalPos`.
+    void ShowContextMenu(QPoint globalPos);
     void TakeWindowRects();
     void ResetViews();
     void AddInfoItem(const QString& group, const QString& name, const QString& value,

@@ -139,8 +139,8 @@ TEST_F(HexViewTest, TagHasItsBackgroundBehindEveryCharacterAndShowAllNone) {
     int darkest = 255;
     for (int dx = 0; dx < advance; ++dx) {
         for (int dy = -halfLine; dy <= halfLine; ++dy) {
-            darkest = std::min(darkest,
-                               shot.pixelColor(digit.toPoint() + QPoint(dx, dy)).lightness());
+            darkest =
+                std::min(darkest, shot.pixelColor(digit.toPoint() + QPoint(dx, dy)).lightness());
         }
     }
     EXPECT_LT(darkest, 100);
