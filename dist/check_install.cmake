@@ -1,8 +1,9 @@
 # Checks how Tagora lands on a system, in a temporary folder that is removed afterwards:
 #   MODE=install  `cmake --install` into a fresh prefix
 #   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
-# Both check the exact list of files, the icons' pixel sizes, the menu entry (desktop-file-validate)
-# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
+# Both check the exact list of files, that the compressed ones are reproducible, the icons' pixel
+# sizes, the menu entry (desktop-file-validate) and that the installed vexlor-cli runs and keeps
+# its log in the user's data folder.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
 #         -P check_install.cmake
@@ -58,7 +59,8 @@ function(check_layout prefix)
   foreach(program IN LISTS programs)
     list(APPEND expected bin/${program})
   endforeach()
-  list(APPEND expected share/applications/vexlor.desktop)
+  list(APPEND expected share/applications/vexlor.desktop
+                       share/doc/tagora/copyright share/doc/tagora/changelog.gz)
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vexlor.png)
   endforeach()
@@ -70,6 +72,17 @@ function(check_layout prefix)
     string(REPLACE ";" "\n  " f "${found}")
     fail("files under ${prefix}:\n  ${f}\nexpected:\n  ${e}")
   endif()
+
+  # Every compressed file is made by gzip -9n: a header without the input's name or time (so
+  # that builds are reproducible) and with the flag of the best compression.
+  foreach(path IN LISTS found)
+    if(path MATCHES "\\.gz$")
+      file(READ "${prefix}/${path}" header HEX LIMIT 9)
+      if(NOT header STREQUAL "1f8b08000000000002")
+        fail("${prefix}/${path} is not compressed by gzip -9n: header ${header}")
+      endif()
+    endif()
+  endforeach()
 
   foreach(program IN LISTS programs)
     execute_process(COMMAND test -x "${prefix}/bin/${program}" RESULT_VARIABLE rc)
