@@ -1,9 +1,9 @@
 # Checks how Tagora lands on a system, in a temporary folder that is removed afterwards:
 #   MODE=install  `cmake --install` into a fresh prefix
 #   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
-# Both check the exact list of files, that the compressed ones are reproducible, the icons' pixel
-# sizes, the menu entry (desktop-file-validate) and that the installed vexlor-cli runs and keeps
-# its log in the user's data folder.
+# Both check the exact list of files, that the compressed ones are reproducible, the manual pages
+# (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate)
+# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
 #         -P check_install.cmake
@@ -57,7 +57,7 @@ function(check_layout prefix)
 
   set(expected)
   foreach(program IN LISTS programs)
-    list(APPEND expected bin/${program})
+    list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
   endforeach()
   list(APPEND expected share/applications/vexlor.desktop
                        share/doc/tagora/copyright share/doc/tagora/changelog.gz)
@@ -94,6 +94,20 @@ function(check_layout prefix)
   if(NOT version MATCHES "^vexlor-cli \\(Tagora\\), version [0-9]")
     fail("installed vexlor-cli --version printed: ${version}")
   endif()
+
+  # The manual pages render without a warning, and man finds them under the prefix.
+  foreach(program IN LISTS programs)
+    set(page "${prefix}/share/man/man1/${program}.1.gz")
+    execute_process(COMMAND gzip -dc "${page}" COMMAND groff -k -man -Tutf8 -ww -z
+      RESULTS_VARIABLE rcs ERROR_VARIABLE warnings)
+    if(NOT rcs STREQUAL "0;0" OR NOT warnings STREQUAL "")
+      fail("${page} does not render cleanly (${rcs}):\n${warnings}")
+    endif()
+    run(found_page man -M "${prefix}/share/man" -w ${program})
+    if(NOT found_page STREQUAL "${page}\n")
+      fail("man -w ${program} under ${prefix}/share/man found: ${found_page}")
+    endif()
+  endforeach()
 
   # Each hicolor size folder must hold a picture of that size, with an alpha channel.
   foreach(size IN LISTS ICON_SIZES)
