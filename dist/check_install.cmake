@@ -2,8 +2,9 @@
 #   MODE=install  `cmake --install` into a fresh prefix
 #   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
 # Both check the exact list of files, that the compressed ones are reproducible, the manual pages
-# (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate)
-# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
+# (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate),
+# the AppStream metainfo (appstreamcli) and that the installed vexlor-cli runs and keeps its log in
+# the user's data folder.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
 #         -P check_install.cmake
@@ -60,6 +61,8 @@ function(check_layout prefix)
     list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
   endforeach()
   list(APPEND expected share/applications/vexlor.desktop
+                       share/icons/hicolor/scalable/apps/vexlor.svg
+                       share/metainfo/io.github.tagora.vexlor.metainfo.xml
                        share/doc/tagora/copyright share/doc/tagora/changelog.gz)
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vexlor.png)
@@ -122,6 +125,23 @@ function(check_layout prefix)
     if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size
        OR NOT colour_type STREQUAL "06")
       fail("${png}: ${width} x ${height}, PNG colour type ${colour_type}, want ${size} x ${size} RGBA")
+    endif()
+  endforeach()
+
+  # The metainfo must pass AppStream's validator without a remark, down to the pedantic ones (a
+  # missing content rating is only information there); offline, so the screenshots' addresses are
+  # not fetched.
+  set(metainfo "${prefix}/share/metainfo/io.github.tagora.vexlor.metainfo.xml")
+  execute_process(COMMAND appstreamcli validate --no-net --pedantic "${metainfo}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT rc EQUAL 0 OR report MATCHES "(^|\n)[EWIP]: ")
+    fail("appstreamcli validate --no-net ${metainfo} (${rc}):\n${report}")
+  endif()
+  file(READ "${metainfo}" component)
+  foreach(element IN ITEMS "<launchable type=\"desktop-id\">vexlor.desktop</launchable>"
+                           "<release version=\"[0-9]+\\.[0-9]+\\.[0-9]+\" date=\"[0-9-]+\">")
+    if(NOT component MATCHES "${element}")
+      fail("${metainfo} lacks ${element}")
     endif()
   endforeach()
 
