@@ -3,8 +3,8 @@
 #   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
 # Both check the exact list of files, that the compressed ones are reproducible, the manual pages
 # (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate),
-# the AppStream metainfo (appstreamcli) and that the installed vexlor-cli runs and keeps its log in
-# the user's data folder.
+# the AppStream metainfo (appstreamcli), the bash completion (check_completion.bash) and that the
+# installed vexlor-cli runs and keeps its log in the user's data folder.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
 #         -P check_install.cmake
@@ -63,6 +63,7 @@ function(check_layout prefix)
   list(APPEND expected share/applications/vexlor.desktop
                        share/icons/hicolor/scalable/apps/vexlor.svg
                        share/metainfo/io.github.tagora.vexlor.metainfo.xml
+                       share/bash-completion/completions/vexlor-cli
                        share/doc/tagora/copyright share/doc/tagora/changelog.gz)
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vexlor.png)
@@ -111,6 +112,12 @@ function(check_layout prefix)
       fail("man -w ${program} under ${prefix}/share/man found: ${found_page}")
     endif()
   endforeach()
+
+  # The bash completion offers options, their values and FLV files.
+  file(MAKE_DIRECTORY "${work}/completion")
+  run(ignored bash "${CMAKE_CURRENT_LIST_DIR}/check_completion.bash"
+      "${prefix}/share/bash-completion/completions/vexlor-cli" "${work}/completion")
+  file(REMOVE_RECURSE "${work}/completion")
 
   # Each hicolor size folder must hold a picture of that size, with an alpha channel.
   foreach(size IN LISTS ICON_SIZES)
