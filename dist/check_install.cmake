@@ -1,13 +1,13 @@
 # Checks how Tagora lands on a system, in a temporary folder that is removed afterwards:
 #   MODE=install  `cmake --install` into a fresh prefix
-#   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
+#   MODE=package  `cpack -G DEB`, then the package's control fields, lintian and its unpacked files
 # Both check the exact list of files, that the compressed ones are reproducible, the manual pages
 # (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate),
 # the AppStream metainfo (appstreamcli), the bash completion (check_completion.bash) and that the
 # installed vexlor-cli runs and keeps its log in the user's data folder.
 #
-#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
-#         -P check_install.cmake
+#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DHARDENED=ON|OFF
+#         -DSAMPLE_FLV=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" PROGRAM_FILES "${PROGRAM_FILES}")
@@ -95,7 +95,9 @@ function(check_layout prefix)
     endif()
   endforeach()
   run(version "${prefix}/bin/vexlor-cli" --version)
-  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\), version [0-9]")
+  # The GNU form "vexlor-cli (Tagora) 1.1.0"; the older "vexlor-cli (Tagora), version 1.1" is taken
+  # too until the program prints the GNU form everywhere.
+  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\)(, version)? [0-9]")
     fail("installed vexlor-cli --version printed: ${version}")
   endif()
 
@@ -211,6 +213,21 @@ elseif(MODE STREQUAL "package")
       endif()
     endforeach()
   endforeach()
+
+  # lintian with every tag shown, down to the pedantic and information ones: an error or a warning
+  # fails, and in a hardened build so does any hardening tag (those are information only). lintian
+  # exits with 2 for the tags --fail-on names, which the lines show as well; any other non-zero
+  # status is lintian itself failing.
+  find_program(LINTIAN lintian)
+  if(NOT LINTIAN)
+    fail("lintian is missing (scripts/install-deps.sh test installs it)")
+  endif()
+  execute_process(COMMAND "${LINTIAN}" -E --pedantic -I --fail-on error,warning "${debs}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report TIMEOUT 300)
+  if(NOT rc MATCHES "^[02]$" OR report MATCHES "(^|\n)[EW]: "
+     OR (HARDENED AND report MATCHES "hardening-"))
+    fail("lintian -E --pedantic -I ${debs} (${rc}):\n${report}")
+  endif()
 
   run(ignored dpkg-deb --extract "${debs}" "${work}/root")
   check_layout("${work}/root/usr")
