@@ -1,11 +1,13 @@
 # Checks how Tagora lands on a system, in a temporary folder that is removed afterwards:
 #   MODE=install  `cmake --install` into a fresh prefix
-#   MODE=package  `cpack -G DEB`, then the package's control fields and its unpacked files
-# Both check the exact list of files, the icons' pixel sizes, the menu entry (desktop-file-validate)
-# and that the installed vexlor-cli runs and keeps its log in the user's data folder.
+#   MODE=package  `cpack -G DEB`, then the package's control fields, lintian and its unpacked files
+# Both check the exact list of files, that the compressed ones are reproducible, the manual pages
+# (groff warnings, man finds them), the icons' pixel sizes, the menu entry (desktop-file-validate),
+# the AppStream metainfo (appstreamcli), the bash completion (check_completion.bash) and that the
+# installed vexlor-cli runs and keeps its log in the user's data folder.
 #
-#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DSAMPLE_FLV=...
-#         -P check_install.cmake
+#   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DHARDENED=ON|OFF
+#         -DSAMPLE_FLV=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" PROGRAM_FILES "${PROGRAM_FILES}")
@@ -56,9 +58,13 @@ function(check_layout prefix)
 
   set(expected)
   foreach(program IN LISTS programs)
-    list(APPEND expected bin/${program})
+    list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
   endforeach()
-  list(APPEND expected share/applications/vexlor.desktop)
+  list(APPEND expected share/applications/vexlor.desktop
+                       share/icons/hicolor/scalable/apps/vexlor.svg
+                       share/metainfo/io.github.tagora.vexlor.metainfo.xml
+                       share/bash-completion/completions/vexlor-cli
+                       share/doc/tagora/copyright share/doc/tagora/changelog.gz)
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vexlor.png)
   endforeach()
@@ -71,6 +77,17 @@ function(check_layout prefix)
     fail("files under ${prefix}:\n  ${f}\nexpected:\n  ${e}")
   endif()
 
+  # Every compressed file is made by gzip -9n: a header without the input's name or time (so
+  # that builds are reproducible) and with the flag of the best compression.
+  foreach(path IN LISTS found)
+    if(path MATCHES "\\.gz$")
+      file(READ "${prefix}/${path}" header HEX LIMIT 9)
+      if(NOT header STREQUAL "1f8b08000000000002")
+        fail("${prefix}/${path} is not compressed by gzip -9n: header ${header}")
+      endif()
+    endif()
+  endforeach()
+
   foreach(program IN LISTS programs)
     execute_process(COMMAND test -x "${prefix}/bin/${program}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -78,9 +95,31 @@ function(check_layout prefix)
     endif()
   endforeach()
   run(version "${prefix}/bin/vexlor-cli" --version)
-  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\), version [0-9]")
+  # The GNU form "vexlor-cli (Tagora) 1.1.0"; the older "vexlor-cli (Tagora), version 1.1" is taken
+  # too until the program prints the GNU form everywhere.
+  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\)(, version)? [0-9]")
     fail("installed vexlor-cli --version printed: ${version}")
   endif()
+
+  # The manual pages render without a warning, and man finds them under the prefix.
+  foreach(program IN LISTS programs)
+    set(page "${prefix}/share/man/man1/${program}.1.gz")
+    execute_process(COMMAND gzip -dc "${page}" COMMAND groff -k -man -Tutf8 -ww -z
+      RESULTS_VARIABLE rcs ERROR_VARIABLE warnings)
+    if(NOT rcs STREQUAL "0;0" OR NOT warnings STREQUAL "")
+      fail("${page} does not render cleanly (${rcs}):\n${warnings}")
+    endif()
+    run(found_page man -M "${prefix}/share/man" -w ${program})
+    if(NOT found_page STREQUAL "${page}\n")
+      fail("man -w ${program} under ${prefix}/share/man found: ${found_page}")
+    endif()
+  endforeach()
+
+  # The bash completion offers options, their values and FLV files.
+  file(MAKE_DIRECTORY "${work}/completion")
+  run(ignored bash "${CMAKE_CURRENT_LIST_DIR}/check_completion.bash"
+      "${prefix}/share/bash-completion/completions/vexlor-cli" "${work}/completion")
+  file(REMOVE_RECURSE "${work}/completion")
 
   # Each hicolor size folder must hold a picture of that size, with an alpha channel.
   foreach(size IN LISTS ICON_SIZES)
@@ -95,6 +134,23 @@ function(check_layout prefix)
     if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size
        OR NOT colour_type STREQUAL "06")
       fail("${png}: ${width} x ${height}, PNG colour type ${colour_type}, want ${size} x ${size} RGBA")
+    endif()
+  endforeach()
+
+  # The metainfo must pass AppStream's validator without a remark, down to the pedantic ones (a
+  # missing content rating is only information there); offline, so the screenshots' addresses are
+  # not fetched.
+  set(metainfo "${prefix}/share/metainfo/io.github.tagora.vexlor.metainfo.xml")
+  execute_process(COMMAND appstreamcli validate --no-net --pedantic "${metainfo}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT rc EQUAL 0 OR report MATCHES "(^|\n)[EWIP]: ")
+    fail("appstreamcli validate --no-net ${metainfo} (${rc}):\n${report}")
+  endif()
+  file(READ "${metainfo}" component)
+  foreach(element IN ITEMS "<launchable type=\"desktop-id\">vexlor.desktop</launchable>"
+                           "<release version=\"[0-9]+\\.[0-9]+\\.[0-9]+\" date=\"[0-9-]+\">")
+    if(NOT component MATCHES "${element}")
+      fail("${metainfo} lacks ${element}")
     endif()
   endforeach()
 
@@ -157,6 +213,21 @@ elseif(MODE STREQUAL "package")
       endif()
     endforeach()
   endforeach()
+
+  # lintian with every tag shown, down to the pedantic and information ones: an error or a warning
+  # fails, and in a hardened build so does any hardening tag (those are information only). lintian
+  # exits with 2 for the tags --fail-on names, which the lines show as well; any other non-zero
+  # status is lintian itself failing.
+  find_program(LINTIAN lintian)
+  if(NOT LINTIAN)
+    fail("lintian is missing (scripts/install-deps.sh test installs it)")
+  endif()
+  execute_process(COMMAND "${LINTIAN}" -E --pedantic -I --fail-on error,warning "${debs}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report TIMEOUT 300)
+  if(NOT rc MATCHES "^[02]$" OR report MATCHES "(^|\n)[EW]: "
+     OR (HARDENED AND report MATCHES "hardening-"))
+    fail("lintian -E --pedantic -I ${debs} (${rc}):\n${report}")
+  endif()
 
   run(ignored dpkg-deb --extract "${debs}" "${work}/root")
   check_layout("${work}/root/usr")

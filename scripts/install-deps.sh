@@ -15,7 +15,7 @@ test_pkgs=(
   ffmpeg flvmeta nginx libnginx-mod-rtmp
   xvfb xauth
   clang libclang-rt-14-dev time
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev file lintian appstream bash-completion
 )
 
 pkgs=("${run_pkgs[@]}")
