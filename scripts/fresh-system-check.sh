@@ -6,6 +6,9 @@
 # this machine's apt sources; a clean clone of this repository's HEAD goes to DIR/root/tagora
 # (the clone of an earlier run is replaced). Inside, it runs
 #   scripts/run.sh --json FILE > run.json    the run command, without a display
+#   cmake --preset release && cmake --build --preset release && cmake --install build ...
+#                                            the README's Installing section, on what the run
+#                                            command installed
 #   scripts/test.sh                          the test command
 #   scripts/test.sh                          once more: a second run must pass too
 # and prints the time of each. Needs root and debootstrap; the system in DIR is kept for the
@@ -61,5 +64,8 @@ sample=fuzz/seeds/flv_analysis/h264_baseline_aac.flv
 timed "scripts/run.sh --json FILE" \
   in_fresh "scripts/run.sh --json $sample > /root/run.json && head -c 1 /root/run.json | grep -q '^{' \
             && tail -n 1 /root/run.json | grep -q '}\$'"
+timed "the Installing section's build and install" \
+  in_fresh "cmake --preset release >/dev/null && cmake --build --preset release >/dev/null \
+            && cmake --install build --prefix /root/prefix >/dev/null && /root/prefix/bin/vexlor-cli --version"
 timed "scripts/test.sh (first run)" in_fresh scripts/test.sh
 timed "scripts/test.sh (second run)" in_fresh scripts/test.sh
