@@ -10,6 +10,7 @@
 #include "app/logging_setup.h"
 #include "cli/check_report.h"
 #include "cli/cli_capture.h"
+#include "cli/cli_help.h"
 #include "cli/cli_listener.h"
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
@@ -37,9 +38,22 @@ int AnalysisStatus(const engine::FlvParser& parser) {
     return kExitOk;
 }
 
+// --help and --version, before any of the start-up: they leave no data folder behind.
+int WriteInfo(Command command, bool outputClosed) {
+    const std::string text = command == Command::Help ? HelpText() : VersionText();
+    if (outputClosed || std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fputs(kWriteFailed, stderr);
+        return kExitNothingAnalysed;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int Run(const CliOptions& options, bool outputClosed) {
+    if (options.command == Command::Help || options.command == Command::Version) {
+        return WriteInfo(options.command, outputClosed);
+    }
     engine::SetUiLanguage(ChooseLanguage(options.lang));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);

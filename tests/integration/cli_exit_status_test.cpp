@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 
@@ -133,23 +135,56 @@ TEST_P(UsageTest, BadUsageIsStatusOneWithTheUsage) {
     EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Args, UsageTest,
-                         ::testing::Values(UsageCase{{}, "no FILE given"},
-                                           UsageCase{{"--lang", "fr", "a.flv"},
-                                                     "--lang takes en or zh"},
-                                           UsageCase{{"--hex-all", "--json", "a.flv"},
-                                                     "--json does not go with --hex-all"}));
+INSTANTIATE_TEST_SUITE_P(
+    Args, UsageTest,
+    ::testing::Values(UsageCase{{}, "no FILE given"},
+                      UsageCase{{"--json=1", "a.flv"}, "--json takes no value"},
+                      UsageCase{{"--lang", "fr", "a.flv"}, "--lang takes en or zh"},
+                      UsageCase{{"--hex-all", "--json", "a.flv"},
+                                "--json does not go with --hex-all"}));
 
-TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
+TEST(CliInfo, HelpDescribesEveryOptionOfTheParser) {
     CliInstall cli;
     const RunResult help = cli.run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: vexlor-cli [--no-limit]"));
     EXPECT_TRUE(help.err.empty());
+    EXPECT_TRUE(help.out.starts_with(cli::kUsage)) << help.out;
+    const std::vector<std::string> lines = Lines(help.out);
+    for (const cli::OptionEntry& option : cli::OptionTable()) {
+        SCOPED_TRACE(option.name);
+        EXPECT_FALSE(option.description.empty());
+        // "  [-h, ]--name[ VALUE]  description", the description after two blanks or more.
+        std::string column = "  ";
+        if (!option.alias.empty()) column.append(option.alias).append(", ");
+        column.append(option.name);
+        if (!option.value.empty()) column.append(" ").append(option.value);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(column + "  ") &&
+                   l.find_first_not_of(' ', column.size()) ==
+                       l.size() - option.description.size() &&
+                   l.ends_with(option.description);
+        });
+        EXPECT_NE(line, lines.end()) << help.out;
+    }
+    for (const char* part : {"Exit status:", "  0  analysed", "  1  nothing analysed",
+                             "  2  analysed, but", "--no-limit", "5000", "Examples:"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(cli.run({"-h"}).out, help.out);
+}
 
+TEST(CliInfo, VersionInTheGnuForm) {
+    CliInstall cli;
     const RunResult version = cli.run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vexlor-cli (Tagora), version 1.1\n");
+    EXPECT_EQ(version.out,
+              "vexlor-cli (Tagora) 1.1.0\n"
+              "Copyright (C) 2026 The Tagora developers\n"
+              "License MIT <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    // Neither leaves a data folder.
+    EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
 }
 
 // vexlor-cli appends to one log instead of starting a new one at every run.
