@@ -198,19 +198,7 @@ protected:
             GTEST_SKIP() << "ffmpeg and flvmeta are needed to make and check the file";
         }
         path = (cli.folder() / "made.flv").string();
-        const RunResult made =
-            RunProgram("ffmpeg", {"-v",      "error",
-                                  "-f",      "lavfi",
-                                  "-i",      "testsrc=size=176x144:rate=25",
-                                  "-f",      "lavfi",
-                                  "-i",      "sine=frequency=440:sample_rate=44100",
-                                  "-t",      "2",
-                                  "-c:v",    "libx264",
-                                  "-preset", "ultrafast",
-                                  "-c:a",    "aac",
-                                  "-b:a",    "64k",
-                                  path},
-                       cli.folder(), {"PATH=/usr/bin:/bin"});
+        const RunResult made = MakeFfmpegFlv(path);
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
