@@ -84,6 +84,12 @@ int Run(const CliOptions& options, bool outputClosed) {
     start.limitItems = !options.noLimit;
     start.hexLoading = presentation::HexLoading::Deferred;
     start.resync = options.resync;
+
+    std::optional<TextReport> text;
+    if (!hex && !options.json) {
+        text.emplace(stdout, session.rows(), start.limitItems);
+        listener.setRowSink([&text](std::int32_t row) { text->Row(row); });
+    }
     if (session.Start(start) == presentation::StartOutcome::EmptyFile) return kExitNothingAnalysed;
     const int status = AnalysisStatus(session.parser());
     if (status == kExitNothingAnalysed) return status;
@@ -95,9 +101,10 @@ int Run(const CliOptions& options, bool outputClosed) {
                                      : WriteShowAll(stdout, session, listener);
         if (output == HexOutput::Refused) return kExitNothingAnalysed;
         written = output == HexOutput::Written;
+    } else if (text) {
+        written = text->Finish(session);
     } else {
-        written = options.json ? WriteJsonReport(stdout, session, listener.messages())
-                               : WriteTextReport(stdout, session);
+        written = WriteJsonReport(stdout, session, listener.messages());
     }
     if (!written || outputClosed) {
         std::fputs(kWriteFailed, stderr);
