@@ -12,6 +12,7 @@
 #include "cli/cli_capture.h"
 #include "cli/cli_help.h"
 #include "cli/cli_listener.h"
+#include "cli/failure_reasons.h"
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/text_report.h"
@@ -60,9 +61,9 @@ int Run(const CliOptions& options, bool outputClosed) {
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
-    // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes cannot
-    // be read a second time.
-    if (hex && !HexCanReadAgain(options.file)) {
+    // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes (like
+    // those of standard input) cannot be read a second time.
+    if (hex && (options.file == kStandardInput || !HexCanReadAgain(options.file))) {
         std::fputs(NotRegularFileMessage(options.file).c_str(), stderr);
         return kExitNothingAnalysed;
     }
@@ -70,7 +71,9 @@ int Run(const CliOptions& options, bool outputClosed) {
     CliListener listener;
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
-    start.pathText = options.file;
+    start.pathText = OpenPath(options);
+    // The file as the user named it: "-" rather than the path that reads it.
+    std::string shownFile = options.file;
     if (options.command == Command::Capture) {
         const std::optional<std::string> captured =
             CaptureStream(options.captureUrl, options.seconds, listener);
@@ -78,6 +81,7 @@ int Run(const CliOptions& options, bool outputClosed) {
         // Start with the URL still in the path box analyses the captured file.
         session.setCaptureFilePath(*captured);
         start.pathText = options.captureUrl;
+        shownFile = *captured;
     }
     start.outputVideo = options.videoOut;
     start.outputAudio = options.audioOut;
@@ -90,7 +94,18 @@ int Run(const CliOptions& options, bool outputClosed) {
         text.emplace(stdout, session.rows(), start.limitItems);
         listener.setRowSink([&text](std::int32_t row) { text->Row(row); });
     }
-    if (session.Start(start) == presentation::StartOutcome::EmptyFile) return kExitNothingAnalysed;
+    if (session.Start(start) == presentation::StartOutcome::EmptyFile) {
+        WriteFailureReason(shownFile, kEmptyFileReason);
+        return kExitNothingAnalysed;
+    }
+    // A FILE of "rtmp..." stands for the capture, which only --capture makes.
+    if (session.filePath().empty() && !shownFile.empty()) {
+        WriteFailureReason(shownFile, kNoCaptureReason);
+    } else {
+        for (const std::string& reason : FailureReasons(session.parser())) {
+            WriteFailureReason(shownFile, reason);
+        }
+    }
     const int status = AnalysisStatus(session.parser());
     if (status == kExitNothingAnalysed) return status;
 
@@ -104,7 +119,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     } else if (text) {
         written = text->Finish(session);
     } else {
-        written = WriteJsonReport(stdout, session, listener.messages());
+        written = WriteJsonReport(stdout, shownFile, session, listener.messages());
     }
     if (!written || outputClosed) {
         std::fputs(kWriteFailed, stderr);

@@ -103,7 +103,8 @@ void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
 
 }  // namespace
 
-bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& session,
+bool WriteJsonReport(std::FILE* out, std::string_view file,
+                     const presentation::AnalysisSession& session,
                      const std::vector<std::string>& messages) {
     std::vector<char> buffer(kOutputBuffer);
     rapidjson::FileWriteStream stream(out, buffer.data(), buffer.size());
@@ -112,7 +113,7 @@ bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& sessio
 
     w.StartObject();
     Key(w, "file");
-    ForeignText(w, session.filePath());
+    ForeignText(w, file);
     Key(w, "messages");
     w.StartArray();
     for (const std::string& message : messages) ForeignText(w, message);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "presentation/analysis_session.h"
@@ -11,8 +12,9 @@
 namespace cli {
 
 // Writes {"file", "messages", "segments", "tags", "metadata", "statistics", "videoIntervals",
-// "audioIntervals"} and a line feed to `out`; false when writing failed.
-bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& session,
+// "audioIntervals"} and a line feed to `out`; "file" is `file`. False when writing failed.
+bool WriteJsonReport(std::FILE* out, std::string_view file,
+                     const presentation::AnalysisSession& session,
                      const std::vector<std::string>& messages);
 
 }  // namespace cli

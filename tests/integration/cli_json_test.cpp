@@ -244,6 +244,45 @@ TEST_F(FfmpegFileTest, EveryTagAgreesWithFlvmeta) {
     EXPECT_EQ(json["audioIntervals"].Size(), audio - 2);
 }
 
+// FILE "-": the same analysis and check from a pipe and from a redirect, the file named "-".
+TEST_F(FfmpegFileTest, StandardInputFromAPipeOrARedirect) {
+    const std::vector<std::string> pipe{"sh", "-c", "cat -- \"$0\" | \"$@\"", path};
+    const std::vector<std::string> redirect{"sh", "-c", "exec \"$@\" < \"$0\"", path};
+    const std::string named = "\"file\":\"" + path + "\"";
+    const auto asStandardInput = [&](std::string text) {
+        const std::size_t at = text.find(named);
+        if (at != std::string::npos) text.replace(at, named.size(), "\"file\":\"-\"");
+        return text;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c : {Case{{"--no-limit", "--json"}, 0}, Case{{}, 0}, Case{{"--check"}, 0},
+                          Case{{"--check", "--json"}, 0}}) {
+        std::vector<std::string> args = c.args;
+        args.push_back(path);
+        const RunResult direct = cli.run(args);
+        ASSERT_EQ(direct.status, c.status) << direct.err;
+        args.back() = "-";
+        for (const std::vector<std::string>& wrapper : {pipe, redirect}) {
+            SCOPED_TRACE(wrapper[2] + " " + ::testing::PrintToString(args));
+            const RunResult fed = cli.runWrapped(wrapper, args);
+            EXPECT_EQ(fed.status, c.status) << fed.err;
+            EXPECT_EQ(fed.err, direct.err);
+            EXPECT_EQ(fed.out, asStandardInput(direct.out));
+        }
+    }
+    EXPECT_NE(cli.runWrapped(pipe, {"--json", "-"}).out.find("\"file\":\"-\""), std::string::npos);
+    // The hex step reads the file again, which standard input cannot give, however it is fed.
+    const RunResult hex = cli.runWrapped(redirect, {"--hex", "0", "-"});
+    EXPECT_EQ(hex.status, 1);
+    EXPECT_EQ(hex.out, "");
+    EXPECT_EQ(hex.err,
+              "vexlor-cli: - is not a regular file: --hex and --hex-all read the file a second "
+              "time\n");
+}
+
 TEST_F(FfmpegFileTest, SideFilesAreWrittenBesideTheInput) {
     const RunResult result = cli.run({"--video-out", "--audio-out", path});
     ASSERT_EQ(result.status, 0) << result.err;
