@@ -24,6 +24,9 @@
 namespace cli {
 namespace {
 
+constexpr const char* kLimitNotice =
+    "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
+
 engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
     if (lang) return *lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
     return presentation::ChooseUiLanguage(app::programFolder());
@@ -108,6 +111,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     }
     const int status = AnalysisStatus(session.parser());
     if (status == kExitNothingAnalysed) return status;
+    if (session.limited()) std::fputs(kLimitNotice, stderr);
 
     bool written = true;
     if (hex) {

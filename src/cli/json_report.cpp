@@ -118,6 +118,8 @@ bool WriteJsonReport(std::FILE* out, std::string_view file,
     w.StartArray();
     for (const std::string& message : messages) ForeignText(w, message);
     w.EndArray();
+    Key(w, "limited");
+    w.Bool(session.limited());
     Key(w, "segments");
     Segments(w, parser.segments());
     Key(w, "tags");

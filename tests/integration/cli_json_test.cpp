@@ -69,9 +69,10 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
     ASSERT_TRUE(result.out.ends_with("}\n"));
     const rapidjson::Document json = Parse(result.out);
 
-    EXPECT_EQ(Keys(json),
-              (std::vector<std::string>{"file", "messages", "segments", "tags", "metadata",
-                                        "statistics", "videoIntervals", "audioIntervals"}));
+    EXPECT_EQ(Keys(json), (std::vector<std::string>{"file", "messages", "limited", "segments",
+                                                    "tags", "metadata", "statistics",
+                                                    "videoIntervals", "audioIntervals"}));
+    EXPECT_FALSE(json["limited"].GetBool());
     EXPECT_EQ(std::string(json["file"].GetString()), path);
     EXPECT_EQ(Texts(json["messages"]), std::vector<std::string>{"Finish!"});
 
@@ -170,24 +171,35 @@ Bytes ManyTags(int scriptTags, int avTags) {
     return file;
 }
 
-TEST(CliJson, LimitAppliesUnlessNoLimitIsGiven) {
+TEST(CliJson, LimitAppliesUnlessNoLimitIsGivenAndIsTold) {
     CliInstall cli;
-    const std::string path = cli.write("many.flv", ManyTags(2, 6000)).string();
+    const std::string many = cli.write("many.flv", ManyTags(2, 6000)).string();
+    // The walk ends at the file's end, but the list has no room for the last 4 rows.
+    const std::string scripts = cli.write("scripts.flv", ManyTags(10, 4995)).string();
     struct Case {
         std::vector<std::string> args;
         std::size_t tags;
         std::size_t segments;
+        bool limited;
     };
+    const std::vector<std::string> notice{
+        "Finish!", "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all"};
     // Two script tags: the engine stops after 5000 audio and video tags (5002 reports), the
     // list keeps 5001 of them.
-    for (const Case& c :
-         {Case{{"--json", path}, 5001, 5003}, Case{{"--no-limit", "--json", path}, 6002, 6003}}) {
+    for (const Case& c : {Case{{"--json", many}, 5001, 5003, true},
+                          Case{{"--no-limit", "--json", many}, 6002, 6003, false},
+                          Case{{"--json", scripts}, 5001, 5006, true}}) {
+        SCOPED_TRACE(c.args.back());
         const RunResult result = cli.run(c.args);
         ASSERT_EQ(result.status, 0);
+        EXPECT_EQ(Lines(result.err), c.limited ? notice : std::vector<std::string>{"Finish!"});
         const rapidjson::Document json = Parse(result.out);
+        EXPECT_EQ(json["limited"].GetBool(), c.limited);
         EXPECT_EQ(json["tags"].Size(), c.tags);
         EXPECT_EQ(json["segments"].Size(), c.segments);
     }
+    // The text form tells it too.
+    EXPECT_EQ(Lines(cli.run({many}).err), notice);
 }
 
 // A few seconds of H.264 and AAC made by ffmpeg.
