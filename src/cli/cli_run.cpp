@@ -27,8 +27,12 @@ namespace {
 constexpr const char* kLimitNotice =
     "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
 
-engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
-    if (lang) return *lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
+// JSON is read by programs: its texts stay English, whatever the locale, unless --lang asks.
+engine::UiLanguage ChooseLanguage(const CliOptions& options) {
+    if (options.lang) {
+        return *options.lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
+    }
+    if (options.json) return engine::UiLanguage::English;
     return presentation::ChooseUiLanguage(app::programFolder());
 }
 
@@ -58,7 +62,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     if (options.command == Command::Help || options.command == Command::Version) {
         return WriteInfo(options.command, outputClosed);
     }
-    engine::SetUiLanguage(ChooseLanguage(options.lang));
+    engine::SetUiLanguage(ChooseLanguage(options));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);

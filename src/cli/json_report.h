@@ -11,9 +11,9 @@
 
 namespace cli {
 
-// Writes {"file", "messages", "limited", "segments", "tags", "metadata", "statistics",
-// "videoIntervals", "audioIntervals"} and a line feed to `out`; "file" is `file`. False when
-// writing failed.
+// Writes {"file", "messages", "limited", "segments", "tags", "metadata", "metadataValues",
+// "statistics", "videoIntervals", "audioIntervals"} and a line feed to `out` (docs/json.md
+// tells each key); "file" is `file`. False when writing failed.
 bool WriteJsonReport(std::FILE* out, std::string_view file,
                      const presentation::AnalysisSession& session,
                      const std::vector<std::string>& messages);

@@ -69,9 +69,9 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
     ASSERT_TRUE(result.out.ends_with("}\n"));
     const rapidjson::Document json = Parse(result.out);
 
-    EXPECT_EQ(Keys(json), (std::vector<std::string>{"file", "messages", "limited", "segments",
-                                                    "tags", "metadata", "statistics",
-                                                    "videoIntervals", "audioIntervals"}));
+    EXPECT_EQ(Keys(json), (std::vector<std::string>{
+                              "file", "messages", "limited", "segments", "tags", "metadata",
+                              "metadataValues", "statistics", "videoIntervals", "audioIntervals"}));
     EXPECT_FALSE(json["limited"].GetBool());
     EXPECT_EQ(std::string(json["file"].GetString()), path);
     EXPECT_EQ(Texts(json["messages"]), std::vector<std::string>{"Finish!"});
@@ -129,9 +129,25 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
     }
     EXPECT_EQ(values, (std::vector<std::string>{"srs", "AVC", "1280", "720", "781kbps", "29",
                                                 "High", "3.1", "AAC", "128kbps"}));
-    EXPECT_EQ(Keys(json["statistics"]), (std::vector<std::string>{"视频tags", "音频tags"}));
+    const rapidjson::Value& raw = json["metadataValues"];
+    EXPECT_EQ(Keys(raw), (std::vector<std::string>{"server", "videocodecid", "width", "height",
+                                                   "videodatarate", "framerate", "profile", "level",
+                                                   "audiocodecid", "audiodatarate"}));
+    EXPECT_STREQ(raw["server"].GetString(), "srs");
+    EXPECT_STREQ(raw["profile"].GetString(), "High");
+    EXPECT_STREQ(raw["level"].GetString(), "3.1");
+    std::vector<std::int64_t> numbers;
+    for (const char* key : {"videocodecid", "width", "height", "videodatarate", "framerate",
+                            "audiocodecid", "audiodatarate"}) {
+        numbers.push_back(raw[key].GetInt64());
+    }
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{7, 1280, 720, 781, 29, 10, 128}));
+    EXPECT_EQ(Keys(json["statistics"]),
+              (std::vector<std::string>{"视频tags", "音频tags", "videoTags", "audioTags"}));
     EXPECT_STREQ(json["statistics"]["视频tags"].GetString(), "3");
     EXPECT_STREQ(json["statistics"]["音频tags"].GetString(), "3");
+    EXPECT_EQ(json["statistics"]["videoTags"].GetUint64(), 3u);
+    EXPECT_EQ(json["statistics"]["audioTags"].GetUint64(), 3u);
     EXPECT_EQ(Integers(json["videoIntervals"]), std::vector<std::int64_t>{40});
     EXPECT_EQ(Integers(json["audioIntervals"]), std::vector<std::int64_t>{0x80000000 - 23});
 }
@@ -154,6 +170,11 @@ TEST(CliJson, ChineseTextsAndForeignBytesStayValidJson) {
     EXPECT_STREQ(json["metadata"]["server"].GetString(),
                  "a\xEF\xBF\xBD"
                  "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_STREQ(json["metadataValues"]["server"].GetString(),
+                 json["metadata"]["server"].GetString());
+    // Fields no script tag held.
+    EXPECT_TRUE(json["metadataValues"]["width"].IsNull());
+    EXPECT_TRUE(json["metadataValues"]["profile"].IsNull());
 }
 
 // Script tags first, then video and audio tags alternating.
