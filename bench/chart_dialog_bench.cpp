@@ -26,6 +26,7 @@
 
 #include <vector>
 
+#include "app/tool_arguments.h"
 #include "dialogs/tarvovideo.h"
 #include "engine/flv_parser.h"
 
@@ -119,6 +120,10 @@ Figures Measure(const engine::FlvParser& parser, CTchartvideo::Drawing drawing) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto end = app::CheckToolArguments(
+            argc, argv, "usage: chart_dialog_bench [INTERVALS] [decimated|all|opengl ...]", {})) {
+        return *end;
+    }
     QApplication app(argc, argv);
     int intervals = 300000;
     std::vector<std::string> drawings;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/tool_arguments.h"
 #include "engine/flv_parser.h"
 
 namespace {
@@ -32,8 +33,11 @@ long PeakRssKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // FILE also names the side files of --video and --audio.
+    constexpr const char* kUsage = "usage: engine_walk FILE [--video] [--audio]";
+    if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--video] [--audio]\n", argv[0]);
+        std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
     engine::ParseOptions options;

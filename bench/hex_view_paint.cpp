@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tool_arguments.h"
 #include "hexview/hex_view.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
@@ -62,8 +63,10 @@ void Press(TimedHexView& view, Qt::Key key) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: hex_view_paint FILE [PAGES]";
+    if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [PAGES]\n", argv[0]);
+        std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
     const int pages = argc > 2 ? std::atoi(argv[2]) : 2000;

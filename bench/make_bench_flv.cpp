@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_arguments.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -50,8 +52,10 @@ Bytes AmfNumber(const char* name, double value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: make_bench_flv OUTPUT [TAGS]";
+    if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT [TAGS]\n", argv[0]);
+        std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
     const unsigned long tags = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000000UL;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/tool_arguments.h"
 #include "window/tag_list_model.h"
 #include "window/vexlordlg.h"
 
@@ -37,8 +38,10 @@ long ResidentBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: window_start FILE";
+    if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+        std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/tool_arguments.h"
 #include "flv_builder.h"
 
 namespace {
@@ -167,8 +168,10 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: make_flv_seeds FOLDER";
+    if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
     for (const auto& [name, bytes] : Seeds()) {

@@ -9,6 +9,7 @@
 
 #include "cli/cli_listener.h"
 #include "cli/cli_run.h"
+#include "cli/failure_reasons.h"
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "presentation/analysis_session.h"
@@ -89,8 +90,10 @@ bool WriteCheckJson(std::FILE* out, const std::string& file, const engine::Strea
 }
 
 int RunCheck(const CliOptions& options, bool outputClosed) {
-    if (presentation::IsEmptyFile(options.file)) {
+    const std::string path = OpenPath(options);
+    if (presentation::IsEmptyFile(path)) {
         CliListener().OnMessage(presentation::kFileSizeZeroMessage);
+        WriteFailureReason(options.file, kEmptyFileReason);
         return kExitNothingAnalysed;
     }
     engine::FlvParser parser;
@@ -100,8 +103,12 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
     CheckListener listener;
-    parser.ParseFLVFile(options.file, parseOptions, listener, &check);
-    if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
+    parser.ParseFLVFile(path, parseOptions, listener, &check);
+    // What else went wrong is among the findings.
+    if (parser.walkEnd() == engine::WalkEnd::NotRun) {
+        WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
+        return kExitNothingAnalysed;
+    }
 
     const bool written =
         options.json ? WriteCheckJson(stdout, options.file, check) : WriteCheckText(stdout, check);

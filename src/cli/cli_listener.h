@@ -2,9 +2,12 @@
 // What the window would show in its modal boxes, on standard error as it happens, one line
 // per text, and kept in order for the JSON report.
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "presentation/analysis_session.h"
@@ -16,6 +19,11 @@ public:
     explicit CliListener(std::FILE* out = stderr) : m_out(out) {}
 
     void OnMessage(std::string_view text) override;
+    // Hands each row the analysis adds to `sink` (the text report writes it at once).
+    void setRowSink(std::function<void(std::int32_t)> sink) { m_rowSink = std::move(sink); }
+    void OnRowAdded(std::int32_t row) override {
+        if (m_rowSink) m_rowSink(row);
+    }
     // vexlor-cli runs the hex load on its own thread, so these come in order with the rest.
     void OnLoaderMessage(std::string_view text) override;
 
@@ -24,6 +32,7 @@ public:
 private:
     std::FILE* m_out;
     std::vector<std::string> m_messages;
+    std::function<void(std::int32_t)> m_rowSink;
 };
 
 }  // namespace cli

@@ -36,28 +36,55 @@ enum Option : unsigned {
     kJumpMs = 1u << 13,
 };
 
-struct OptionName {
-    std::string_view name;
-    Option option;
-    bool takesValue;
-};
-
-constexpr OptionName kOptions[] = {
-    {"--no-limit", kNoLimit, false},
-    {"--video-out", kVideoOut, false},
-    {"--audio-out", kAudioOut, false},
-    {"--lang", kLang, true},
-    {"--json", kJson, false},
-    {"--hex", kHex, true},
-    {"--hex-all", kHexAll, false},
-    {"--capture", kCapture, true},
-    {"--seconds", kSeconds, true},
-    {"--help", kHelp, false},
-    {"-h", kHelp, false},
-    {"--version", kVersion, false},
-    {"--resync", kResync, false},
-    {"--check", kCheck, false},
-    {"--jump-ms", kJumpMs, true},
+// In the order --help lists them. The descriptions are also the man page's, so a change of
+// meaning here is one there.
+constexpr OptionEntry kOptions[] = {
+    {.name = "--json",
+     .id = kJson,
+     .description =
+         "write the report as JSON (the analysis as one object; with --check, the findings)"},
+    {.name = "--no-limit",
+     .id = kNoLimit,
+     .description = "list every audio and video tag; without it the listing stops after the "
+                    "first 5000, as the window's \"Limit 5000 items\" does"},
+    {.name = "--video-out",
+     .id = kVideoOut,
+     .description = "write the H.264 video as an Annex B stream beside FILE (.264)"},
+    {.name = "--audio-out",
+     .id = kAudioOut,
+     .description = "write the raw AAC frames beside FILE (.pcm)"},
+    {.name = "--lang",
+     .value = "en|zh",
+     .id = kLang,
+     .description = "the language of the texts (JSON: English unless given; text form: as the "
+                    "window chooses, configure.ini then the locale)"},
+    {.name = "--resync",
+     .id = kResync,
+     .description = "go on past a tag that cannot be read, at the next plausible tag"},
+    {.name = "--hex",
+     .value = "ROW",
+     .id = kHex,
+     .description = "print the bytes of list row ROW as the hex panel shows them"},
+    {.name = "--hex-all",
+     .id = kHexAll,
+     .description = "print the whole analysed range as hex, as Show all does"},
+    {.name = "--capture",
+     .value = "URL",
+     .id = kCapture,
+     .description = "record the RTMP stream URL with rtmpdump, then analyse the recording"},
+    {.name = "--seconds",
+     .value = "N",
+     .id = kSeconds,
+     .description = "stop the capture after N seconds"},
+    {.name = "--check",
+     .id = kCheck,
+     .description = "report what is wrong with the file, one finding a line"},
+    {.name = "--jump-ms",
+     .value = "MS",
+     .id = kJumpMs,
+     .description = "with --check, a timestamp step over MS milliseconds is a jump (default 1000)"},
+    {.name = "--help", .alias = "-h", .id = kHelp, .description = "print this help and exit"},
+    {.name = "--version", .id = kVersion, .description = "print the version and exit"},
 };
 
 // What each form of the usage accepts besides its own option.
@@ -76,10 +103,17 @@ bool parseNumber(std::string_view text, T& out) {
 }
 
 std::string_view nameOf(unsigned option) {
-    for (const OptionName& o : kOptions) {
-        if (o.option == option) return o.name;
+    for (const OptionEntry& o : kOptions) {
+        if (o.id == option) return o.name;
     }
     return {};
+}
+
+const OptionEntry* find(std::string_view name) {
+    for (const OptionEntry& o : kOptions) {
+        if (o.name == name || (!o.alias.empty() && o.alias == name)) return &o;
+    }
+    return nullptr;
 }
 
 // The first option of `given` that `accepted` does not hold.
@@ -128,6 +162,14 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
 
 }  // namespace
 
+std::span<const OptionEntry> OptionTable() {
+    return kOptions;
+}
+
+std::string OpenPath(const CliOptions& options) {
+    return options.file == kStandardInput ? "/dev/stdin" : options.file;
+}
+
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
     CliOptions o;
     unsigned given = 0;
@@ -148,26 +190,36 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
             haveFile = true;
             continue;
         }
-        const OptionName* known = nullptr;
-        for (const OptionName& candidate : kOptions) {
-            if (candidate.name == a) known = &candidate;
-        }
+        // "--name=value" holds its value; a short option never does.
+        const std::size_t equals = a.starts_with("--") ? a.find('=') : std::string_view::npos;
+        const std::string_view name = a.substr(0, equals);
+        const OptionEntry* known = find(name);
         if (known == nullptr) {
-            error = "unknown option " + std::string(a);
+            error = "unknown option " + std::string(name);
             return std::nullopt;
         }
-        if (given & known->option) {
-            error = std::string(nameOf(known->option)) + " given twice";
+        if (given & known->id) {
+            error = std::string(nameOf(known->id)) + " given twice";
             return std::nullopt;
         }
-        given |= known->option;
-        if (known->takesValue) {
-            if (i + 1 >= argc) {
-                error = std::string(a) + " needs a value";
+        given |= known->id;
+        if (known->value.empty()) {
+            if (equals != std::string_view::npos) {
+                error = std::string(name) + " takes no value";
                 return std::nullopt;
             }
-            if (!setValue(o, known->option, argv[++i], error)) return std::nullopt;
+            continue;
         }
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            value = a.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            error = std::string(a) + " needs a value";
+            return std::nullopt;
+        }
+        if (!setValue(o, static_cast<Option>(known->id), value, error)) return std::nullopt;
     }
 
     o.noLimit = given & kNoLimit;
@@ -222,6 +274,12 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     }
     if (!haveFile) {
         error = "no FILE given";
+        return std::nullopt;
+    }
+    // Side files are named after FILE; standard input gives them no name and no folder.
+    if (o.file == kStandardInput && (o.videoOut || o.audioOut)) {
+        error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
+                " does not go with FILE -: its file goes beside a named FILE";
         return std::nullopt;
     }
     return o;

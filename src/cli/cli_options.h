@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
 enum class Command { Analyse, Hex, HexAll, Capture, Check, Help, Version };
+
+// FILE "-" stands for standard input.
+inline constexpr std::string_view kStandardInput = "-";
 
 struct CliOptions {
     Command command = Command::Analyse;
@@ -40,10 +45,26 @@ inline constexpr int kExitNothingAnalysed = 1;
 // found at least one error.
 inline constexpr int kExitAnalysisFailed = 2;
 
-// Parses argv against the six forms of kUsage; an option that its form does not list, a
-// repeated option or a missing FILE is a usage error: returns nothing and sets `error` to a
-// one-line reason.
+// Parses argv against the six forms of kUsage. A long option's value follows it as the next
+// argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
+// option, a value given to an option without one, a missing FILE, or a side file asked for
+// with FILE "-" is a usage error: returns nothing and sets `error` to a one-line reason.
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
+
+// One option of the command line, as the parser knows it and --help lists it.
+struct OptionEntry {
+    std::string_view name = {};         // "--lang"
+    std::string_view alias = {};        // "-h" for "--help"; mostly empty
+    std::string_view value = {};        // what its value stands for ("en|zh"); empty: none
+    unsigned id = 0;                    // the parser's own bit of it
+    std::string_view description = {};  // the line --help gives it
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionEntry> OptionTable();
+
+// The path the analysis opens for options.file: /dev/stdin for "-".
+std::string OpenPath(const CliOptions& options);
 
 extern const char* const kUsage;
 

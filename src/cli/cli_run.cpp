@@ -10,7 +10,9 @@
 #include "app/logging_setup.h"
 #include "cli/check_report.h"
 #include "cli/cli_capture.h"
+#include "cli/cli_help.h"
 #include "cli/cli_listener.h"
+#include "cli/failure_reasons.h"
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/text_report.h"
@@ -22,8 +24,15 @@
 namespace cli {
 namespace {
 
-engine::UiLanguage ChooseLanguage(const std::optional<std::string>& lang) {
-    if (lang) return *lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
+constexpr const char* kLimitNotice =
+    "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
+
+// JSON is read by programs: its texts stay English, whatever the locale, unless --lang asks.
+engine::UiLanguage ChooseLanguage(const CliOptions& options) {
+    if (options.lang) {
+        return *options.lang == "zh" ? engine::UiLanguage::Chinese : engine::UiLanguage::English;
+    }
+    if (options.json) return engine::UiLanguage::English;
     return presentation::ChooseUiLanguage(app::programFolder());
 }
 
@@ -37,18 +46,31 @@ int AnalysisStatus(const engine::FlvParser& parser) {
     return kExitOk;
 }
 
+// --help and --version, before any of the start-up: they leave no data folder behind.
+int WriteInfo(Command command, bool outputClosed) {
+    const std::string text = command == Command::Help ? HelpText() : VersionText();
+    if (outputClosed || std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fputs(kWriteFailed, stderr);
+        return kExitNothingAnalysed;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int Run(const CliOptions& options, bool outputClosed) {
-    engine::SetUiLanguage(ChooseLanguage(options.lang));
+    if (options.command == Command::Help || options.command == Command::Version) {
+        return WriteInfo(options.command, outputClosed);
+    }
+    engine::SetUiLanguage(ChooseLanguage(options));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
-    // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes cannot
-    // be read a second time.
-    if (hex && !HexCanReadAgain(options.file)) {
+    // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes (like
+    // those of standard input) cannot be read a second time.
+    if (hex && (options.file == kStandardInput || !HexCanReadAgain(options.file))) {
         std::fputs(NotRegularFileMessage(options.file).c_str(), stderr);
         return kExitNothingAnalysed;
     }
@@ -56,7 +78,9 @@ int Run(const CliOptions& options, bool outputClosed) {
     CliListener listener;
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
-    start.pathText = options.file;
+    start.pathText = OpenPath(options);
+    // The file as the user named it: "-" rather than the path that reads it.
+    std::string shownFile = options.file;
     if (options.command == Command::Capture) {
         const std::optional<std::string> captured =
             CaptureStream(options.captureUrl, options.seconds, listener);
@@ -64,15 +88,34 @@ int Run(const CliOptions& options, bool outputClosed) {
         // Start with the URL still in the path box analyses the captured file.
         session.setCaptureFilePath(*captured);
         start.pathText = options.captureUrl;
+        shownFile = *captured;
     }
     start.outputVideo = options.videoOut;
     start.outputAudio = options.audioOut;
     start.limitItems = !options.noLimit;
     start.hexLoading = presentation::HexLoading::Deferred;
     start.resync = options.resync;
-    if (session.Start(start) == presentation::StartOutcome::EmptyFile) return kExitNothingAnalysed;
+
+    std::optional<TextReport> text;
+    if (!hex && !options.json) {
+        text.emplace(stdout, session.rows(), start.limitItems);
+        listener.setRowSink([&text](std::int32_t row) { text->Row(row); });
+    }
+    if (session.Start(start) == presentation::StartOutcome::EmptyFile) {
+        WriteFailureReason(shownFile, kEmptyFileReason);
+        return kExitNothingAnalysed;
+    }
+    // A FILE of "rtmp..." stands for the capture, which only --capture makes.
+    if (session.filePath().empty() && !shownFile.empty()) {
+        WriteFailureReason(shownFile, kNoCaptureReason);
+    } else {
+        for (const std::string& reason : FailureReasons(session.parser())) {
+            WriteFailureReason(shownFile, reason);
+        }
+    }
     const int status = AnalysisStatus(session.parser());
     if (status == kExitNothingAnalysed) return status;
+    if (session.limited()) std::fputs(kLimitNotice, stderr);
 
     bool written = true;
     if (hex) {
@@ -81,9 +124,10 @@ int Run(const CliOptions& options, bool outputClosed) {
                                      : WriteShowAll(stdout, session, listener);
         if (output == HexOutput::Refused) return kExitNothingAnalysed;
         written = output == HexOutput::Written;
+    } else if (text) {
+        written = text->Finish(session);
     } else {
-        written = options.json ? WriteJsonReport(stdout, session, listener.messages())
-                               : WriteTextReport(stdout, session);
+        written = WriteJsonReport(stdout, shownFile, session, listener.messages());
     }
     if (!written || outputClosed) {
         std::fputs(kWriteFailed, stderr);

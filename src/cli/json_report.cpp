@@ -86,12 +86,53 @@ void Tags(Writer& w, const presentation::AnalysisSession& session) {
     w.EndArray();
 }
 
-void Items(Writer& w, const std::vector<presentation::GridItem>& items) {
+// The grid's items as texts; `more` adds members after them.
+template <class More>
+void Items(Writer& w, const std::vector<presentation::GridItem>& items, More more) {
     w.StartObject();
     for (const presentation::GridItem& item : items) {
         Key(w, item.name);
         ForeignText(w, item.value);
     }
+    more();
+    w.EndObject();
+}
+
+// A metadata number; the engine's -1 stands for a field no script tag held.
+void MetaNumber(Writer& w, std::string_view key, std::int32_t value) {
+    Key(w, key);
+    if (value < 0) {
+        w.Null();
+    } else {
+        w.Int(value);
+    }
+}
+
+// A metadata text; empty when no script tag held it.
+void MetaText(Writer& w, std::string_view key, const std::string& value) {
+    Key(w, key);
+    if (value.empty()) {
+        w.Null();
+    } else {
+        ForeignText(w, value);
+    }
+}
+
+// The fields of the script tags, in the order of the "MetaData" items, as they were held: without
+// the grid's formatting, and before the grid completes videocodecid, profile and level from the
+// video tags.
+void MetadataValues(Writer& w, const engine::FlvMetaData& m) {
+    w.StartObject();
+    MetaText(w, "server", m.Server);
+    MetaNumber(w, "videocodecid", m.videocodecid);
+    MetaNumber(w, "width", m.width);
+    MetaNumber(w, "height", m.height);
+    MetaNumber(w, "videodatarate", m.videodatarate);
+    MetaNumber(w, "framerate", m.framerate);
+    MetaText(w, "profile", m.profile);
+    MetaText(w, "level", m.level);
+    MetaNumber(w, "audiocodecid", m.audiocodecid);
+    MetaNumber(w, "audiodatarate", m.audiodatarate);
     w.EndObject();
 }
 
@@ -103,7 +144,8 @@ void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
 
 }  // namespace
 
-bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& session,
+bool WriteJsonReport(std::FILE* out, std::string_view file,
+                     const presentation::AnalysisSession& session,
                      const std::vector<std::string>& messages) {
     std::vector<char> buffer(kOutputBuffer);
     rapidjson::FileWriteStream stream(out, buffer.data(), buffer.size());
@@ -112,19 +154,31 @@ bool WriteJsonReport(std::FILE* out, const presentation::AnalysisSession& sessio
 
     w.StartObject();
     Key(w, "file");
-    ForeignText(w, session.filePath());
+    ForeignText(w, file);
     Key(w, "messages");
     w.StartArray();
     for (const std::string& message : messages) ForeignText(w, message);
     w.EndArray();
+    Key(w, "limited");
+    w.Bool(session.limited());
     Key(w, "segments");
     Segments(w, parser.segments());
     Key(w, "tags");
     Tags(w, session);
     Key(w, "metadata");
-    Items(w, session.metaDataItems());
+    Items(w, session.metaDataItems(), [] {});
+    Key(w, "metadataValues");
+    MetadataValues(w, parser.state().metaData);
+    std::uint64_t videoTags = 0;
+    std::uint64_t audioTags = 0;
+    parser.GetTagCounts(videoTags, audioTags);
     Key(w, "statistics");
-    Items(w, session.statisticsItems());
+    Items(w, session.statisticsItems(), [&] {
+        Key(w, "videoTags");
+        w.Uint64(videoTags);
+        Key(w, "audioTags");
+        w.Uint64(audioTags);
+    });
 
     std::vector<std::int32_t> series;
     parser.GetVideoIntervals(series);

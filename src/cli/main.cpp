@@ -16,20 +16,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexlor-cli: %s\n%s", error.c_str(), cli::kUsage);
         return cli::kExitNothingAnalysed;
     }
-    switch (options->command) {
-        case cli::Command::Help:
-        case cli::Command::Version:
-            if (closed.output) {
-                std::fputs(cli::kWriteFailed, stderr);
-                return cli::kExitNothingAnalysed;
-            }
-            if (options->command == cli::Command::Help) {
-                std::fputs(cli::kUsage, stdout);
-            } else {
-                std::puts("vexlor-cli (Tagora), version " TAGORA_VERSION);
-            }
-            return cli::kExitOk;
-        default:
-            return cli::Run(*options, closed.output);
-    }
+    return cli::Run(*options, closed.output);
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/row_texts.h"
 #include "cli/utf8_text.h"
+#include "engine/code_tables.h"
 
 namespace cli {
 namespace {
@@ -16,6 +16,18 @@ using presentation::kColumnCount;
 
 constexpr std::string_view kColumnGap = "  ";
 constexpr std::string_view kItemIndent = "  ";
+
+// Pipes and files get their rows in batches this far apart at most, so that rows reach a
+// reader while a slow input still delivers, at the cost of a few writes a second.
+constexpr std::chrono::milliseconds kFlushInterval{100};
+
+// The widest numbers a column can hold: row numbers (signed 32-bit, or up to 5000 with the
+// limit), DataSize and StreamID (24 bits) and timestamps (shown as signed 32-bit).
+constexpr std::string_view kWidestRow = "2147483647";
+constexpr std::string_view kWidestLimitedRow = "5000";
+constexpr std::string_view kWidestDataSize = "16777215";
+constexpr std::string_view kWidestTimestamp = "-2147483648";
+constexpr std::string_view kWidestStreamId = "16777215";
 
 class Output {
 public:
@@ -35,22 +47,8 @@ private:
     std::FILE* m_out;
 };
 
-// The cell as the list shows it; the numbers are made here, the two texts come from the cache.
-std::string_view Cell(const presentation::TagRows& rows, RowTexts& texts, std::int32_t row,
-                      int column, std::string& number) {
-    switch (column) {
-        case presentation::kColumnType:
-            return texts.type(row);
-        case presentation::kColumnFirstByte:
-            return texts.firstByte(row);
-        default:
-            number = rows.text(row, column);
-            return number;
-    }
-}
-
 void Line(Output& out, const std::array<std::string_view, kColumnCount>& cells,
-          const std::array<std::size_t, kColumnCount>& widths) {
+          const std::size_t (&widths)[kColumnCount]) {
     // The last column is not padded, so no line ends in blanks; empty cells at the end of a
     // line are dropped with their gap.
     int last = kColumnCount - 1;
@@ -64,32 +62,6 @@ void Line(Output& out, const std::array<std::string_view, kColumnCount>& cells,
         }
     }
     out.lineEnd();
-}
-
-void TagList(Output& out, const presentation::TagRows& rows) {
-    RowTexts texts(rows);
-    std::array<std::string_view, kColumnCount> cells;
-    std::array<std::size_t, kColumnCount> widths{};
-    for (int column = 0; column < kColumnCount; ++column) {
-        cells[column] = presentation::ColumnHeader(column);
-        widths[column] = DisplayWidth(cells[column]);
-    }
-    std::string number;
-    for (std::int32_t row = 0; row < rows.rowCount(); ++row) {
-        for (int column = 0; column < kColumnCount; ++column) {
-            widths[column] =
-                std::max(widths[column], DisplayWidth(Cell(rows, texts, row, column, number)));
-        }
-    }
-
-    Line(out, cells, widths);
-    std::array<std::string, kColumnCount> numbers;
-    for (std::int32_t row = 0; row < rows.rowCount(); ++row) {
-        for (int column = 0; column < kColumnCount; ++column) {
-            cells[column] = Cell(rows, texts, row, column, numbers[column]);
-        }
-        Line(out, cells, widths);
-    }
 }
 
 void Group(Output& out, std::string_view caption,
@@ -115,14 +87,75 @@ void Group(Output& out, std::string_view caption,
 
 }  // namespace
 
-bool WriteTextReport(std::FILE* out, const presentation::AnalysisSession& session) {
-    Output output(out);
-    TagList(output, session.rows());
-    output.lineEnd();
-    Group(output, presentation::kMetaDataGroup, session.metaDataItems());
-    output.lineEnd();
-    Group(output, presentation::kStatisticsGroup, session.statisticsItems());
-    return std::fflush(out) == 0 && !std::ferror(out);
+TextReport::TextReport(std::FILE* out, const presentation::TagRows& rows, bool limitRows)
+    : m_out(out), m_rows(rows), m_texts(rows) {
+    std::size_t typeWidth = 0;
+    // Audio, video, script data, and the name of every other type.
+    for (const int tagType : {8, 9, 18, 0}) {
+        typeWidth = std::max(typeWidth, DisplayWidth(engine::TagTypeName(tagType)));
+    }
+    const std::size_t widest[kColumnCount] = {
+        (limitRows ? kWidestLimitedRow : kWidestRow).size(),
+        typeWidth,
+        kWidestDataSize.size(),
+        kWidestTimestamp.size(),
+        kWidestStreamId.size(),
+        0,  // the last column is never padded
+    };
+    for (int column = 0; column < kColumnCount; ++column) {
+        m_widths[column] =
+            std::max(widest[column], DisplayWidth(presentation::ColumnHeader(column)));
+    }
+}
+
+void TextReport::Headers() {
+    std::array<std::string_view, kColumnCount> cells;
+    for (int column = 0; column < kColumnCount; ++column) {
+        cells[column] = presentation::ColumnHeader(column);
+    }
+    Output out(m_out);
+    Line(out, cells, m_widths);
+    m_headersWritten = true;
+}
+
+void TextReport::Row(std::int32_t row) {
+    const bool first = !m_headersWritten;
+    if (first) Headers();
+    std::array<std::string, kColumnCount> numbers;
+    std::array<std::string_view, kColumnCount> cells;
+    for (int column = 0; column < kColumnCount; ++column) {
+        switch (column) {
+            case presentation::kColumnType:
+                cells[column] = m_texts.type(row);
+                break;
+            case presentation::kColumnFirstByte:
+                cells[column] = m_texts.firstByte(row);
+                break;
+            default:
+                numbers[column] = m_rows.text(row, column);
+                cells[column] = numbers[column];
+                break;
+        }
+    }
+    Output out(m_out);
+    Line(out, cells, m_widths);
+
+    // A terminal gets every line at once anyway (stdio buffers its lines).
+    const auto now = std::chrono::steady_clock::now();
+    if (first || now - m_lastFlush >= kFlushInterval) {
+        std::fflush(m_out);
+        m_lastFlush = now;
+    }
+}
+
+bool TextReport::Finish(const presentation::AnalysisSession& session) {
+    if (!m_headersWritten) Headers();
+    Output out(m_out);
+    out.lineEnd();
+    Group(out, presentation::kMetaDataGroup, session.metaDataItems());
+    out.lineEnd();
+    Group(out, presentation::kStatisticsGroup, session.statisticsItems());
+    return std::fflush(m_out) == 0 && !std::ferror(m_out);
 }
 
 }  // namespace cli

@@ -24,8 +24,11 @@ public:
     FlvInput(const FlvInput&) = delete;
     FlvInput& operator=(const FlvInput&) = delete;
 
-    // Opens `path` for reading; false when it cannot be opened or is a directory.
+    // Opens `path` for reading; false when it cannot be opened or is a directory, with the
+    // reason in openError().
     bool open(const std::string& path);
+    // The errno of the last open that failed (EISDIR for a directory); 0 after one that worked.
+    int openError() const { return m_openError; }
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -82,6 +85,7 @@ private:
     void hitEnd();
 
     int m_fd = -1;
+    int m_openError = 0;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::int64_t m_fileSize = -1;

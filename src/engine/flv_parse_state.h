@@ -2,6 +2,7 @@
 // Everything one analysis leaves behind, and the files it holds open while it runs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,28 @@ enum class WalkEnd {
     TagFailed,   // a tag could not be read or had an unknown type
 };
 
+// Why a tag stopped the walk.
+enum class TagFault {
+    UnknownType,  // a TagType other than 8, 9 and 18
+    TooSmall,     // a DataSize that cannot hold the tag's own leading fields
+    CutShort,     // the file ends inside the tag
+};
+
+// Why the header step failed.
+enum class HeaderFault {
+    None,
+    CutShort,  // fewer than the 9 header bytes and the 4 of PreviousTagSize0
+    NotFlv,    // no "FLV" signature, or a version 1 header whose DataOffset is not 9
+};
+
+// A tag the walk could not read.
+struct TagFailure {
+    std::int64_t offset = 0;  // its first header byte
+    TagFault fault = TagFault::CutShort;
+    int tagType = 0;
+    std::uint32_t dataSize = 0;
+};
+
 using TimestampList = ChunkedList<std::uint32_t>;
 
 struct FlvParseState {
@@ -33,9 +56,14 @@ struct FlvParseState {
     std::string baseName;
     TagListener* listener = nullptr;
     bool limitItems = false;
-    bool headerFailed = false;
+    // The errno of a file that could not be opened; EISDIR for a folder, 0 once it opened.
+    int openError = 0;
+    HeaderFault headerFault = HeaderFault::None;
     WalkEnd walkEnd = WalkEnd::NotRun;
     std::uint64_t resyncs = 0;  // gaps of bytes the walk skipped past tags it could not read
+    // The last tag that could not be read: the one that ended the walk (WalkEnd::TagFailed), or
+    // the last one a resync went on past.
+    std::optional<TagFailure> tagFailure;
 
     std::uint64_t videoTagCount = 0;
     std::uint64_t audioTagCount = 0;

@@ -46,9 +46,11 @@ void FlvParser::ResetParseState() {
     m_state.videoFile = SideFile();
     m_state.audioFile = SideFile();
     m_state.sideFileFailures.clear();
-    m_state.headerFailed = false;
+    m_state.openError = 0;
+    m_state.headerFault = HeaderFault::None;
     m_state.walkEnd = WalkEnd::NotRun;
     m_state.resyncs = 0;
+    m_state.tagFailure.reset();
     m_state.videoTagCount = 0;
     m_state.audioTagCount = 0;
     m_state.avcProfile = 0;
@@ -84,6 +86,7 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     m_observer = observer;
     m_afterGap = false;
     if (!m_state.input.open(path)) {
+        m_state.openError = m_state.input.openError();
         m_observer = nullptr;
         listener.OnFlvMessage(kFailedToOpenFile);
         return;
@@ -94,10 +97,7 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     if (options.outputVideo) m_state.videoFile = OpenSideFile(kVideoTag);
     if (options.outputAudio) m_state.audioFile = OpenSideFile(kAudioTag);
 
-    if (!ParseFLVHeader()) {
-        m_state.headerFailed = true;
-        listener.OnFlvMessage(kFailedToParseHeader);
-    }
+    if (!ParseFLVHeader()) listener.OnFlvMessage(kFailedToParseHeader);
 
     m_state.walkEnd = WalkEnd::EndOfInput;
     while (!m_state.input.atEnd()) {
@@ -133,9 +133,10 @@ bool FlvParser::ParseFLVHeader() {
     // What the step read, for the observer, whichever way it ends.
     std::uint8_t seen[kFileHeaderSize + kPreviousTagSizeSize] = {};
     std::size_t seenSize = 0;
-    auto observe = [&](bool result) {
+    auto observe = [&](HeaderFault fault) {
+        m_state.headerFault = fault;
         if (m_observer != nullptr) m_observer->OnFileHeader(seen, seenSize);
-        return result;
+        return fault == HeaderFault::None;
     };
 
     std::size_t got = 0;
@@ -144,18 +145,18 @@ bool FlvParser::ParseFLVHeader() {
     seenSize = got;
     if (got < kFileHeaderSize) {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] read the flv header failed");
-        return observe(false);
+        return observe(HeaderFault::CutShort);
     }
     // Version 1 fixes the header at 9 bytes; later versions may grow it, so only version 1
     // is held to it. DataOffset is never used to seek.
     if (header[3] == 1 && ReadBE32(header + 5) != kFileHeaderSize) {
         framework::logger::writeLog(log, 0,
                                     "[ParseFLVHeader] check of the flv header length failed");
-        return observe(false);
+        return observe(HeaderFault::NotFlv);
     }
     if (header[0] != 'F' || header[1] != 'L' || header[2] != 'V') {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] flv header signature is not right");
-        return observe(false);
+        return observe(HeaderFault::NotFlv);
     }
 
     const std::uint8_t* previousTagSize0 = m_state.input.readUpTo(kPreviousTagSizeSize, got);
@@ -164,13 +165,13 @@ bool FlvParser::ParseFLVHeader() {
     seenSize += got;
     if (got < kPreviousTagSizeSize) {
         framework::logger::writeLog(log, 0, "[ParseFLVHeader] read PreviousTagSize0 failed");
-        return observe(false);
+        return observe(HeaderFault::CutShort);
     }
     if (ReadBE32(previousTagSize0) != 0) {
         framework::logger::writeLog(log, 4, "[ParseFLVHeader] PreviousTagSize0  != 0");
     }
     m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
-    return observe(true);
+    return observe(HeaderFault::None);
 }
 
 bool FlvParser::ParseFLVTag() {
@@ -204,12 +205,10 @@ bool FlvParser::ParseFLVTag() {
         default:
             framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVTag] unknown tag type");
             m_fault = TagFault::UnknownType;
-            if (m_observer != nullptr) {
-                m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
-            }
-            return false;
+            break;
     }
     if (!parsed) {
+        m_state.tagFailure = TagFailure{beginPos, m_fault, tag.tagType, tag.dataSize};
         if (m_observer != nullptr) {
             m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
         }

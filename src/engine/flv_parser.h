@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,18 @@ public:
     void DecodeMetaData(const std::uint8_t* body, std::size_t length);
 
     const SegmentList& segments() const { return m_state.segments; }
-    // How the last analysis went: whether its header step failed, why its walk ended, and the
-    // side files asked for that are missing or incomplete, in the order video, audio.
-    bool headerFailed() const { return m_state.headerFailed; }
+    // How the last analysis went: why its file could not be opened (an errno, EISDIR for a
+    // folder; 0 when it opened), whether and why its header step failed, why its walk ended,
+    // and the side files asked for that are missing or incomplete, in the order video, audio.
+    int openError() const { return m_state.openError; }
+    bool headerFailed() const { return m_state.headerFault != HeaderFault::None; }
+    HeaderFault headerFault() const { return m_state.headerFault; }
     WalkEnd walkEnd() const { return m_state.walkEnd; }
     // How often the walk went on past a tag it could not read (only with options.resync).
     std::uint64_t resyncs() const { return m_state.resyncs; }
+    // The last tag the walk could not read: the one that ended it, or with options.resync the
+    // last one it went on past; nothing when every tag it met could be read.
+    const std::optional<TagFailure>& tagFailure() const { return m_state.tagFailure; }
     const std::vector<SideFileFailure>& sideFileFailures() const {
         return m_state.sideFileFailures;
     }

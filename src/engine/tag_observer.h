@@ -32,13 +32,6 @@ struct ObservedTag {
     }
 };
 
-// Why a tag stopped the walk.
-enum class TagFault {
-    UnknownType,  // a TagType other than 8, 9 and 18
-    TooSmall,     // a DataSize that cannot hold the tag's own leading fields
-    CutShort,     // the file ends inside the tag
-};
-
 class TagObserver {
 public:
     virtual ~TagObserver() = default;

@@ -122,6 +122,11 @@ public:
     // nothing otherwise. With "Limit 5000 items" it covers the tags the walk reached.
     const engine::StreamCheck* check() const { return m_check ? &*m_check : nullptr; }
     const TagRows& rows() const { return m_rows; }
+    // Whether "Limit 5000 items" left tags out of the latest analysis's list: the walk stopped
+    // at the limit (also when the limit's tag was the file's last), or the list refused a row.
+    bool limited() const {
+        return m_parser.walkEnd() == engine::WalkEnd::TagLimit || m_rows.refusedByLimit();
+    }
     // The grid's "MetaData" and "StatisticsData" groups; empty until an analysis filled them.
     const std::vector<GridItem>& metaDataItems() const { return m_metaDataItems; }
     const std::vector<GridItem>& statisticsItems() const { return m_statisticsItems; }

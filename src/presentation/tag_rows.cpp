@@ -39,11 +39,15 @@ RowColours RowColoursFor(std::string_view typeText) {
 void TagRows::reset(bool limitRows) {
     m_records.clear();
     m_limitRows = limitRows;
+    m_refusedByLimit = false;
 }
 
 bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
                        std::uint8_t firstByte) {
-    if (m_limitRows && rowCount() > kRowLimit) return false;
+    if (m_limitRows && rowCount() > kRowLimit) {
+        m_refusedByLimit = true;
+        return false;
+    }
     // Row numbers are signed 32-bit; without the limit a row beyond the last number is refused
     // rather than wrapped.
     if (rowCount() == std::numeric_limits<std::int32_t>::max()) return false;

@@ -62,6 +62,8 @@ public:
 
     std::int32_t rowCount() const { return static_cast<std::int32_t>(m_records.size()); }
     bool limitRows() const { return m_limitRows; }
+    // Whether the limit refused a report since the last reset.
+    bool refusedByLimit() const { return m_refusedByLimit; }
     const TagRecord& record(std::int32_t row) const { return m_records.at(row); }
 
     // The cell text in the running language; numbers as signed 32-bit "%d", so a timestamp of
@@ -72,6 +74,7 @@ public:
 private:
     std::vector<TagRecord> m_records;
     bool m_limitRows = true;
+    bool m_refusedByLimit = false;
 };
 
 }  // namespace presentation

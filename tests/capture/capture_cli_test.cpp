@@ -230,8 +230,11 @@ TEST_P(CaptureUrlTest, ChecksOfTheUrl) {
     EXPECT_EQ(others.front(), capture::kToolEndedMessage);
     const std::string log = capturetest::ReadText(cli.bin() / "Kestova" / "vexlor.log");
     EXPECT_NE(log.find("[StartRtmpDump] open ok."), std::string::npos);
-    // The analysis looked at the file the stream name gives.
-    EXPECT_TRUE(others.back() == "Failed to open file!" || others.back() == "error: file size = 0")
+    // The analysis looked at the file the stream name gives, and then named it with the cause.
+    ASSERT_GE(others.size(), 3u);
+    const std::string& message = others[others.size() - 2];
+    EXPECT_TRUE(message == "Failed to open file!" || message == "error: file size = 0") << message;
+    EXPECT_TRUE(others.back().starts_with("vexlor-cli: " + (cli.bin() / "Kestova").string() + "/"))
         << others.back();
     EXPECT_GT(cli.ToolPid(), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "engine_test_support.h"
@@ -34,6 +35,8 @@ TEST_F(TagWalkerTest, ValidFileRecordsHeaderAndTagSegments) {
     EXPECT_EQ(Segments(parser),
               (std::vector<FlvSegPos>{{0, 12}, {13, 13 + 21 + 14}, {49, 49 + 8 + 14}}));
     EXPECT_EQ(a.listener.messages, std::vector<std::string>{"Finish!"});
+    EXPECT_FALSE(parser.tagFailure());
+    EXPECT_EQ(parser.openError(), 0);
     std::int64_t end = 0;
     EXPECT_TRUE(parser.GetLastTagEnd(end));
     EXPECT_EQ(end, 71);
@@ -42,7 +45,7 @@ TEST_F(TagWalkerTest, ValidFileRecordsHeaderAndTagSegments) {
 struct HeaderCase {
     const char* name;
     Bytes file;
-    bool headerParses;
+    engine::HeaderFault fault;
     const char* logLine;
 };
 
@@ -51,12 +54,15 @@ class HeaderTest : public TagWalkerTest, public ::testing::WithParamInterface<He
 TEST_P(HeaderTest, ChecksTheFileHeader) {
     const HeaderCase& c = GetParam();
     Analysis a = Analyse(parser, dir.file("h.flv"), c.file);
+    EXPECT_EQ(parser.headerFault(), c.fault);
+    const bool headerParses = c.fault == engine::HeaderFault::None;
+    EXPECT_EQ(parser.headerFailed(), !headerParses);
     std::vector<std::string> expected;
-    if (!c.headerParses) expected.push_back("Failed to parse flv header!");
+    if (!headerParses) expected.push_back("Failed to parse flv header!");
     expected.push_back("Finish!");
     EXPECT_EQ(a.listener.messages, expected);
     EXPECT_EQ(!parser.segments().empty() && parser.segments()[0] == (FlvSegPos{0, 12}),
-              c.headerParses);
+              headerParses);
     if (c.logLine != nullptr) {
         EXPECT_TRUE(Has(a.log, c.logLine)) << ::testing::PrintToString(a.log);
     }
@@ -65,16 +71,20 @@ TEST_P(HeaderTest, ChecksTheFileHeader) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, HeaderTest,
     ::testing::Values(
-        HeaderCase{"FiveBytes", Bytes{'F', 'L', 'V', 1, 5}, false,
+        HeaderCase{"FiveBytes", Bytes{'F', 'L', 'V', 1, 5}, engine::HeaderFault::CutShort,
                    "[ERROR] [flvparse] [ParseFLVHeader] read the flv header failed"},
-        HeaderCase{"Version1Offset10", Concat({FileHeader({.dataOffset = 10}), kMp3}), false,
+        HeaderCase{"Version1Offset10", Concat({FileHeader({.dataOffset = 10}), kMp3}),
+                   engine::HeaderFault::NotFlv,
                    "[ERROR] [flvparse] [ParseFLVHeader] check of the flv header length failed"},
         HeaderCase{"Version2AnyOffset",
-                   Concat({FileHeader({.version = 2, .dataOffset = 99}), kMp3}), true, nullptr},
-        HeaderCase{"NoPreviousTagSize0", Bytes{'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0}, false,
+                   Concat({FileHeader({.version = 2, .dataOffset = 99}), kMp3}),
+                   engine::HeaderFault::None, nullptr},
+        HeaderCase{"NoPreviousTagSize0", Bytes{'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0},
+                   engine::HeaderFault::CutShort,
                    "[ERROR] [flvparse] [ParseFLVHeader] read PreviousTagSize0 failed"},
         HeaderCase{"PreviousTagSize0NotZero", Concat({FileHeader({.previousTagSize0 = 7}), kMp3}),
-                   true, "[DEBUG] [flvparse] [ParseFLVHeader] PreviousTagSize0  != 0"}),
+                   engine::HeaderFault::None,
+                   "[DEBUG] [flvparse] [ParseFLVHeader] PreviousTagSize0  != 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TagWalkerTest, LengthTestComesBeforeTheSignatureTest) {
@@ -250,6 +260,7 @@ TEST_F(TagWalkerTest, FileThatCannotBeOpenedClearsTheEarlierResults) {
     RecordingListener listener;
     parser.ParseFLVFile(dir.file("missing.flv"), {}, listener);
     EXPECT_EQ(listener.messages, std::vector<std::string>{"Failed to open file!"});
+    EXPECT_EQ(parser.openError(), ENOENT);
     std::uint64_t video = 9, audio = 9;
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video + audio, 0u);
@@ -258,6 +269,7 @@ TEST_F(TagWalkerTest, FileThatCannotBeOpenedClearsTheEarlierResults) {
     RecordingListener folder;
     parser.ParseFLVFile(dir.path().string(), {}, folder);
     EXPECT_EQ(folder.messages, std::vector<std::string>{"Failed to open file!"});
+    EXPECT_EQ(parser.openError(), EISDIR);
 }
 
 TEST_F(TagWalkerTest, GetTagPosBeyondTheLastSegmentWarns) {
@@ -285,6 +297,7 @@ struct CutCase {
     Bytes brokenTag;  // bytes after one good MP3 tag
     const char* logLine;
     bool outputs;
+    engine::TagFault fault = engine::TagFault::CutShort;
 };
 
 class CutTagTest : public TagWalkerTest, public ::testing::WithParamInterface<CutCase> {};
@@ -302,6 +315,11 @@ TEST_P(CutTagTest, StopsTheWalkAndKeepsWhatCameBefore) {
         << ::testing::PrintToString(a.log);
     EXPECT_EQ(a.listener.tags.size(), 1u);
     EXPECT_EQ(parser.segments().size(), 2u);
+    EXPECT_EQ(parser.walkEnd(), engine::WalkEnd::TagFailed);
+    ASSERT_TRUE(parser.tagFailure());
+    EXPECT_EQ(parser.tagFailure()->offset, static_cast<std::int64_t>(13 + kMp3.size()));
+    EXPECT_EQ(parser.tagFailure()->fault, c.fault);
+    EXPECT_EQ(parser.tagFailure()->tagType, c.brokenTag[0] & 0x1F);
     std::uint64_t video = 0, audio = 0;
     parser.GetTagCounts(video, audio);
     EXPECT_EQ(video, 0u);
@@ -319,28 +337,33 @@ const Bytes kScript = ScriptTag(amf::OnMetaData({{"width", amf::Number(640)}}), 
 std::vector<CutCase> CutCases() {
     std::vector<CutCase> cases = {
         {"AudioDataSize0", Tag(8, {}, 5),
-         "[ParseAudioTag] DataSize too small for the audio header: 0", false},
+         "[ParseAudioTag] DataSize too small for the audio header: 0", false,
+         engine::TagFault::TooSmall},
         {"AacDataSize1", Tag(8, {0xAF}, 5),
-         "[ParseAudioTag] DataSize too small for the audio header: 1", false},
+         "[ParseAudioTag] DataSize too small for the audio header: 1", false,
+         engine::TagFault::TooSmall},
         {"AudioNoFlags", Cut(kAac, 11), "[ParseAudioTag] read audio header failed", false},
         {"AacNoPacketType", Cut(kAac, 12), "[ParseAudioTag] read AACPacketType failed", false},
         {"AudioInData", Cut(kAac, 20), "[ParseAudioTag] read flv audio data failed", false},
         {"AudioInPreviousTagSize", Cut(kAac, kAac.size() - 1),
          "[ParseAudioTag] read the iPreviousTagSize failed", false},
         {"VideoDataSize0", Tag(9, {}, 5),
-         "[ParseVideoTag] DataSize too small for the video header: 0", false},
+         "[ParseVideoTag] DataSize too small for the video header: 0", false,
+         engine::TagFault::TooSmall},
         {"AvcDataSize3", Tag(9, {0x17, 1, 0}, 5),
-         "[ParseVideoTag] DataSize too small for the video header: 3", false},
+         "[ParseVideoTag] DataSize too small for the video header: 3", false,
+         engine::TagFault::TooSmall},
         {"Vp6DataSize1", Tag(9, {0x14}, 5),
-         "[ParseVideoTag] DataSize too small for the video header: 1", false},
+         "[ParseVideoTag] DataSize too small for the video header: 1", false,
+         engine::TagFault::TooSmall},
         {"VideoNoFlags", Cut(kAvc, 11), "[ParseVideoTag] read video header failed", false},
         {"AvcInPacketHeader", Cut(kAvc, 14), "[ParseVideoTag] read AVCPacketHeader failed", false},
         {"Vp6NoAdjustment", Cut(kVp6, 12), "[ParseVideoTag] read VP6 byte failed", false},
         {"VideoInData", Cut(kAvc, 25), "[ParseVideoTag] read flv video data failed", false},
         {"VideoInPreviousTagSize", Cut(kAvc, kAvc.size() - 2),
          "[ParseVideoTag] read the iPreviousTagSize failed", false},
-        {"ScriptDataSize0", Tag(18, {}, 0), "[ParseScriptTag] read the flv meta data failed",
-         false},
+        {"ScriptDataSize0", Tag(18, {}, 0), "[ParseScriptTag] read the flv meta data failed", false,
+         engine::TagFault::TooSmall},
         {"ScriptInBody", Cut(kScript, 20), "[ParseScriptTag] read the flv meta data failed", false},
         {"ScriptInPreviousTagSize", Cut(kScript, kScript.size() - 3),
          "[ParseScriptTag] read the iPreviousTagSize failed", false},

@@ -80,11 +80,13 @@ TEST(CliCheck, NothingToAnalyseAndUsage) {
     const RunResult missing = cli.run({"--check", (cli.folder() / "absent.flv").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "Failed to open file!\n");
+    EXPECT_EQ(missing.err,
+              "Failed to open file!\nvexlor-cli: " + (cli.folder() / "absent.flv").string() +
+                  ": No such file or directory\n");
     const auto empty = cli.write("empty.flv", Bytes{});
     const RunResult nothing = cli.run({"--check", "--json", empty.string()});
     EXPECT_EQ(nothing.status, 1);
-    EXPECT_EQ(nothing.err, "error: file size = 0\n");
+    EXPECT_EQ(nothing.err, "error: file size = 0\nvexlor-cli: " + empty.string() + ": is empty\n");
 
     for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--check", "--video-out", "a.flv"}, "--video-out does not go with --check"},

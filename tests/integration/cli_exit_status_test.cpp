@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli_fixtures.h"
 #include "cli_runner.h"
 
@@ -24,7 +26,8 @@ struct StatusCase {
     const char* name;
     bool writeFile;  // whether `file` is written as "in.flv"; otherwise no such file exists
     Bytes file;
-    std::vector<std::string> args;  // "@" stands for the path of "in.flv"
+    // "@" stands for the path of "in.flv", also inside the lines of standard error.
+    std::vector<std::string> args;
     int status;
     std::vector<std::string> errLines;
     bool report;  // whether anything is printed on standard output
@@ -55,6 +58,7 @@ Bytes TruncatedTag() {
     return file;
 }
 
+// A video tag of 3 bytes at 13, then one of type 10 at 31.
 Bytes UnknownTagType() {
     return Concat({OneTagFlv(9, 3), flvtest::Tag(10, {1, 2, 3}, 0)});
 }
@@ -63,53 +67,178 @@ Bytes StrayBytes() {
     return Concat({FileHeader(), Bytes{1, 2, 3, 4, 5}});
 }
 
-const std::vector<std::string> kFinish{"Finish!"};
-const std::vector<std::string> kHeaderFailed{"Failed to parse flv header!", "Finish!"};
-const std::vector<std::string> kOpenFailed{"Failed to open file!"};
-const std::vector<std::string> kSizeZero{"error: file size = 0"};
-const std::vector<std::string> kInvalidUrl{"不是有效的rtmp流地址!"};
+Bytes TooSmallTag() {
+    return Concat({FileHeader(), flvtest::Tag(8, {}, 0)});
+}
+
+// The unknown tag at 31, then a good one a resync finds.
+Bytes TagAfterTheUnknownOne() {
+    return Concat({UnknownTagType(), flvtest::Tag(8, {0x2E, 0xFF, 0xFB}, 20)});
+}
+
+const std::string kFinish = "Finish!";
+const std::string kHeaderFailed = "Failed to parse flv header!";
+const std::string kOpenFailed = "Failed to open file!";
+const std::string kSizeZero = "error: file size = 0";
 const std::vector<std::string> kUpperCaseCapture{"--capture", "RTMP://127.0.0.1/live/a",
                                                  "--seconds", "3"};
+
+std::string Reason(const std::string& text) {
+    return "vexlor-cli: @: " + text;
+}
 
 class ExitStatusTest : public ::testing::TestWithParam<StatusCase> {
 protected:
     CliInstall cli;
 };
 
+std::string WithPath(std::string text, const std::string& path) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, path);
+        at += path.size();
+    }
+    return text;
+}
+
 TEST_P(ExitStatusTest, StatusAndMessages) {
     const StatusCase& c = GetParam();
     const std::string path = (cli.folder() / "in.flv").string();
     if (c.writeFile) cli.write("in.flv", c.file);
     std::vector<std::string> args;
-    for (const std::string& arg : c.args) args.push_back(arg == "@" ? path : arg);
+    for (const std::string& arg : c.args) args.push_back(WithPath(arg, path));
+    std::vector<std::string> errLines;
+    for (const std::string& line : c.errLines) errLines.push_back(WithPath(line, path));
 
     const RunResult result = cli.run(args);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(Lines(result.err), c.errLines);
+    EXPECT_EQ(Lines(result.err), errLines);
     EXPECT_EQ(result.out.empty(), !c.report) << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ExitStatusTest,
     ::testing::Values(
-        StatusCase{"valid file", true, MetadataFlv(), {"@"}, 0, kFinish, true},
-        StatusCase{"valid file as json", true, MetadataFlv(), {"--json", "@"}, 0, kFinish, true},
-        StatusCase{"stray bytes after the header", true, StrayBytes(), {"@"}, 0, kFinish, true},
-        StatusCase{"missing file", false, {}, {"@"}, 1, kOpenFailed, false},
-        StatusCase{"missing file as json", false, {}, {"--json", "@"}, 1, kOpenFailed, false},
-        StatusCase{"rtmp without a capture", false, {}, {"rtmp://h/live/a"}, 1, kOpenFailed, false},
-        StatusCase{"size 0", true, {}, {"@"}, 1, kSizeZero, false},
-        StatusCase{"size 0 for hex", true, {}, {"--hex", "0", "@"}, 1, kSizeZero, false},
-        StatusCase{"bad signature", true, BadSignature(), {"@"}, 2, kHeaderFailed, true},
-        StatusCase{"header length", true, WrongHeaderLength(), {"@"}, 2, kHeaderFailed, true},
+        StatusCase{"valid file", true, MetadataFlv(), {"@"}, 0, {kFinish}, true},
+        StatusCase{"valid file as json", true, MetadataFlv(), {"--json", "@"}, 0, {kFinish}, true},
+        StatusCase{"stray bytes after the header", true, StrayBytes(), {"@"}, 0, {kFinish}, true},
+        StatusCase{"missing file",
+                   false,
+                   {},
+                   {"@"},
+                   1,
+                   {kOpenFailed, Reason("No such file or directory")},
+                   false},
+        StatusCase{"missing file as json",
+                   false,
+                   {},
+                   {"--json", "@"},
+                   1,
+                   {kOpenFailed, Reason("No such file or directory")},
+                   false},
+        StatusCase{"missing file, check",
+                   false,
+                   {},
+                   {"--check", "@"},
+                   1,
+                   {kOpenFailed, Reason("No such file or directory")},
+                   false},
         StatusCase{
-            "five-byte file", true, Bytes{'F', 'L', 'V', 1, 5}, {"@"}, 2, kHeaderFailed, true},
-        StatusCase{"truncated tag", true, TruncatedTag(), {"@"}, 2, kFinish, true},
-        StatusCase{"unknown tag type", true, UnknownTagType(), {"--json", "@"}, 2, kFinish, true},
+            "folder", false, {}, {"."}, 1, {kOpenFailed, "vexlor-cli: .: is a folder"}, false},
+        StatusCase{"folder, check",
+                   false,
+                   {},
+                   {"--check", "."},
+                   1,
+                   {kOpenFailed, "vexlor-cli: .: is a folder"},
+                   false},
+        StatusCase{"rtmp without a capture",
+                   false,
+                   {},
+                   {"rtmp://h/live/a"},
+                   1,
+                   {kOpenFailed,
+                    "vexlor-cli: rtmp://h/live/a: is an RTMP URL: --capture URL --seconds N "
+                    "records the stream first"},
+                   false},
+        StatusCase{"size 0", true, {}, {"@"}, 1, {kSizeZero, Reason("is empty")}, false},
+        StatusCase{"size 0 for hex",
+                   true,
+                   {},
+                   {"--hex", "0", "@"},
+                   1,
+                   {kSizeZero, Reason("is empty")},
+                   false},
         StatusCase{
-            "unknown type, hex", true, UnknownTagType(), {"--hex-all", "@"}, 2, kFinish, true},
+            "size 0, check", true, {}, {"--check", "@"}, 1, {kSizeZero, Reason("is empty")}, false},
+        // The walk goes on from offset 9 and meets a tag of type 0 there.
+        StatusCase{"bad signature",
+                   true,
+                   BadSignature(),
+                   {"@"},
+                   2,
+                   {kHeaderFailed, kFinish, Reason("the header is not FLV"),
+                    Reason("unknown tag type 0 at offset 9")},
+                   true},
+        StatusCase{"header length",
+                   true,
+                   WrongHeaderLength(),
+                   {"@"},
+                   2,
+                   {kHeaderFailed, kFinish, Reason("the header is not FLV")},
+                   true},
+        StatusCase{"five-byte file",
+                   true,
+                   Bytes{'F', 'L', 'V', 1, 5},
+                   {"@"},
+                   2,
+                   {kHeaderFailed, kFinish, Reason("the header is cut short")},
+                   true},
         StatusCase{
-            "capture of an invalid URL", false, {}, kUpperCaseCapture, 1, kInvalidUrl, false}));
+            "truncated tag",
+            true,
+            TruncatedTag(),
+            {"@"},
+            2,
+            {kFinish, Reason("a tag is cut at offset " + std::to_string(MetadataFlv().size()))},
+            true},
+        StatusCase{
+            "too small a tag",
+            true,
+            TooSmallTag(),
+            {"@"},
+            2,
+            {kFinish, Reason("a tag too small for its header fields (DataSize 0) at offset 13")},
+            true},
+        StatusCase{"unknown tag type",
+                   true,
+                   UnknownTagType(),
+                   {"--json", "@"},
+                   2,
+                   {kFinish, Reason("unknown tag type 10 at offset 31")},
+                   true},
+        StatusCase{"unknown type, hex",
+                   true,
+                   UnknownTagType(),
+                   {"--hex-all", "@"},
+                   2,
+                   {kFinish, Reason("unknown tag type 10 at offset 31")},
+                   true},
+        StatusCase{
+            "resync past an unknown type",
+            true,
+            TagAfterTheUnknownOne(),
+            {"--resync", "@"},
+            2,
+            {kFinish, Reason("went on past 1 tag that could not be read: unknown tag type 10 "
+                             "at offset 31")},
+            true},
+        StatusCase{"capture of an invalid URL",
+                   false,
+                   {},
+                   kUpperCaseCapture,
+                   1,
+                   {"不是有效的rtmp流地址!"},
+                   false}));
 
 struct UsageCase {
     std::vector<std::string> args;
@@ -133,23 +262,56 @@ TEST_P(UsageTest, BadUsageIsStatusOneWithTheUsage) {
     EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Args, UsageTest,
-                         ::testing::Values(UsageCase{{}, "no FILE given"},
-                                           UsageCase{{"--lang", "fr", "a.flv"},
-                                                     "--lang takes en or zh"},
-                                           UsageCase{{"--hex-all", "--json", "a.flv"},
-                                                     "--json does not go with --hex-all"}));
+INSTANTIATE_TEST_SUITE_P(
+    Args, UsageTest,
+    ::testing::Values(UsageCase{{}, "no FILE given"},
+                      UsageCase{{"--json=1", "a.flv"}, "--json takes no value"},
+                      UsageCase{{"--lang", "fr", "a.flv"}, "--lang takes en or zh"},
+                      UsageCase{{"--hex-all", "--json", "a.flv"},
+                                "--json does not go with --hex-all"}));
 
-TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
+TEST(CliInfo, HelpDescribesEveryOptionOfTheParser) {
     CliInstall cli;
     const RunResult help = cli.run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: vexlor-cli [--no-limit]"));
     EXPECT_TRUE(help.err.empty());
+    EXPECT_TRUE(help.out.starts_with(cli::kUsage)) << help.out;
+    const std::vector<std::string> lines = Lines(help.out);
+    for (const cli::OptionEntry& option : cli::OptionTable()) {
+        SCOPED_TRACE(option.name);
+        EXPECT_FALSE(option.description.empty());
+        // "  [-h, ]--name[ VALUE]  description", the description after two blanks or more.
+        std::string column = "  ";
+        if (!option.alias.empty()) column.append(option.alias).append(", ");
+        column.append(option.name);
+        if (!option.value.empty()) column.append(" ").append(option.value);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(column + "  ") &&
+                   l.find_first_not_of(' ', column.size()) ==
+                       l.size() - option.description.size() &&
+                   l.ends_with(option.description);
+        });
+        EXPECT_NE(line, lines.end()) << help.out;
+    }
+    for (const char* part : {"Exit status:", "  0  analysed", "  1  nothing analysed",
+                             "  2  analysed, but", "--no-limit", "5000", "Examples:"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(cli.run({"-h"}).out, help.out);
+}
 
+TEST(CliInfo, VersionInTheGnuForm) {
+    CliInstall cli;
     const RunResult version = cli.run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vexlor-cli (Tagora), version 1.1\n");
+    EXPECT_EQ(version.out,
+              "vexlor-cli (Tagora) 1.1.0\n"
+              "Copyright (C) 2026 The Tagora developers\n"
+              "License MIT <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    // Neither leaves a data folder.
+    EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
 }
 
 // vexlor-cli appends to one log instead of starting a new one at every run.

@@ -51,12 +51,13 @@ TEST(CliHex, RowBeyondTheListIsRefused) {
 
 TEST(CliHex, NoRowWhenNoSegmentWasRecorded) {
     CliInstall cli;
-    const RunResult result =
-        cli.run({"--hex", "0", cli.write("a.flv", Bytes{'F', 'L', 'V'}).string()});
+    const std::string path = cli.write("a.flv", Bytes{'F', 'L', 'V'}).string();
+    const RunResult result = cli.run({"--hex", "0", path});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
         Lines(result.err),
         (std::vector<std::string>{"Failed to parse flv header!", "Finish!",
+                                  "vexlor-cli: " + path + ": the header is cut short",
                                   "vexlor-cli: row 0 is not in the tag list, which has 0 rows"}));
     EXPECT_EQ(result.out, "");
 }
@@ -73,7 +74,8 @@ TEST(CliHex, RowsOfAFileWhoseHeaderFailedShowTheirOwnTags) {
     file = flvtest::Concat(
         {file, flvtest::Tag(9, {0x22, 0, 1}, 0), flvtest::Tag(8, {0x2E, 0xFF, 0xFB, 0x90}, 26)});
     const std::string path = cli.write("a.flv", file).string();
-    const std::vector<std::string> messages{"Failed to parse flv header!", "Finish!"};
+    const std::vector<std::string> messages{"Failed to parse flv header!", "Finish!",
+                                            "vexlor-cli: " + path + ": the header is not FLV"};
 
     for (const int row : {0, 1}) {
         SCOPED_TRACE(row);

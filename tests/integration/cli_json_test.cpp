@@ -69,9 +69,10 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
     ASSERT_TRUE(result.out.ends_with("}\n"));
     const rapidjson::Document json = Parse(result.out);
 
-    EXPECT_EQ(Keys(json),
-              (std::vector<std::string>{"file", "messages", "segments", "tags", "metadata",
-                                        "statistics", "videoIntervals", "audioIntervals"}));
+    EXPECT_EQ(Keys(json), (std::vector<std::string>{
+                              "file", "messages", "limited", "segments", "tags", "metadata",
+                              "metadataValues", "statistics", "videoIntervals", "audioIntervals"}));
+    EXPECT_FALSE(json["limited"].GetBool());
     EXPECT_EQ(std::string(json["file"].GetString()), path);
     EXPECT_EQ(Texts(json["messages"]), std::vector<std::string>{"Finish!"});
 
@@ -128,9 +129,25 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
     }
     EXPECT_EQ(values, (std::vector<std::string>{"srs", "AVC", "1280", "720", "781kbps", "29",
                                                 "High", "3.1", "AAC", "128kbps"}));
-    EXPECT_EQ(Keys(json["statistics"]), (std::vector<std::string>{"视频tags", "音频tags"}));
+    const rapidjson::Value& raw = json["metadataValues"];
+    EXPECT_EQ(Keys(raw), (std::vector<std::string>{"server", "videocodecid", "width", "height",
+                                                   "videodatarate", "framerate", "profile", "level",
+                                                   "audiocodecid", "audiodatarate"}));
+    EXPECT_STREQ(raw["server"].GetString(), "srs");
+    EXPECT_STREQ(raw["profile"].GetString(), "High");
+    EXPECT_STREQ(raw["level"].GetString(), "3.1");
+    std::vector<std::int64_t> numbers;
+    for (const char* key : {"videocodecid", "width", "height", "videodatarate", "framerate",
+                            "audiocodecid", "audiodatarate"}) {
+        numbers.push_back(raw[key].GetInt64());
+    }
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{7, 1280, 720, 781, 29, 10, 128}));
+    EXPECT_EQ(Keys(json["statistics"]),
+              (std::vector<std::string>{"视频tags", "音频tags", "videoTags", "audioTags"}));
     EXPECT_STREQ(json["statistics"]["视频tags"].GetString(), "3");
     EXPECT_STREQ(json["statistics"]["音频tags"].GetString(), "3");
+    EXPECT_EQ(json["statistics"]["videoTags"].GetUint64(), 3u);
+    EXPECT_EQ(json["statistics"]["audioTags"].GetUint64(), 3u);
     EXPECT_EQ(Integers(json["videoIntervals"]), std::vector<std::int64_t>{40});
     EXPECT_EQ(Integers(json["audioIntervals"]), std::vector<std::int64_t>{0x80000000 - 23});
 }
@@ -153,6 +170,11 @@ TEST(CliJson, ChineseTextsAndForeignBytesStayValidJson) {
     EXPECT_STREQ(json["metadata"]["server"].GetString(),
                  "a\xEF\xBF\xBD"
                  "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_STREQ(json["metadataValues"]["server"].GetString(),
+                 json["metadata"]["server"].GetString());
+    // Fields no script tag held.
+    EXPECT_TRUE(json["metadataValues"]["width"].IsNull());
+    EXPECT_TRUE(json["metadataValues"]["profile"].IsNull());
 }
 
 // Script tags first, then video and audio tags alternating.
@@ -170,24 +192,35 @@ Bytes ManyTags(int scriptTags, int avTags) {
     return file;
 }
 
-TEST(CliJson, LimitAppliesUnlessNoLimitIsGiven) {
+TEST(CliJson, LimitAppliesUnlessNoLimitIsGivenAndIsTold) {
     CliInstall cli;
-    const std::string path = cli.write("many.flv", ManyTags(2, 6000)).string();
+    const std::string many = cli.write("many.flv", ManyTags(2, 6000)).string();
+    // The walk ends at the file's end, but the list has no room for the last 4 rows.
+    const std::string scripts = cli.write("scripts.flv", ManyTags(10, 4995)).string();
     struct Case {
         std::vector<std::string> args;
         std::size_t tags;
         std::size_t segments;
+        bool limited;
     };
+    const std::vector<std::string> notice{
+        "Finish!", "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all"};
     // Two script tags: the engine stops after 5000 audio and video tags (5002 reports), the
     // list keeps 5001 of them.
-    for (const Case& c :
-         {Case{{"--json", path}, 5001, 5003}, Case{{"--no-limit", "--json", path}, 6002, 6003}}) {
+    for (const Case& c : {Case{{"--json", many}, 5001, 5003, true},
+                          Case{{"--no-limit", "--json", many}, 6002, 6003, false},
+                          Case{{"--json", scripts}, 5001, 5006, true}}) {
+        SCOPED_TRACE(c.args.back());
         const RunResult result = cli.run(c.args);
         ASSERT_EQ(result.status, 0);
+        EXPECT_EQ(Lines(result.err), c.limited ? notice : std::vector<std::string>{"Finish!"});
         const rapidjson::Document json = Parse(result.out);
+        EXPECT_EQ(json["limited"].GetBool(), c.limited);
         EXPECT_EQ(json["tags"].Size(), c.tags);
         EXPECT_EQ(json["segments"].Size(), c.segments);
     }
+    // The text form tells it too.
+    EXPECT_EQ(Lines(cli.run({many}).err), notice);
 }
 
 // A few seconds of H.264 and AAC made by ffmpeg.
@@ -198,19 +231,7 @@ protected:
             GTEST_SKIP() << "ffmpeg and flvmeta are needed to make and check the file";
         }
         path = (cli.folder() / "made.flv").string();
-        const RunResult made =
-            RunProgram("ffmpeg", {"-v",      "error",
-                                  "-f",      "lavfi",
-                                  "-i",      "testsrc=size=176x144:rate=25",
-                                  "-f",      "lavfi",
-                                  "-i",      "sine=frequency=440:sample_rate=44100",
-                                  "-t",      "2",
-                                  "-c:v",    "libx264",
-                                  "-preset", "ultrafast",
-                                  "-c:a",    "aac",
-                                  "-b:a",    "64k",
-                                  path},
-                       cli.folder(), {"PATH=/usr/bin:/bin"});
+        const RunResult made = MakeFfmpegFlv(path);
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
@@ -254,6 +275,45 @@ TEST_F(FfmpegFileTest, EveryTagAgreesWithFlvmeta) {
     // One interval fewer than the frames; the sequence headers are not among them.
     EXPECT_EQ(json["videoIntervals"].Size(), video - 2);
     EXPECT_EQ(json["audioIntervals"].Size(), audio - 2);
+}
+
+// FILE "-": the same analysis and check from a pipe and from a redirect, the file named "-".
+TEST_F(FfmpegFileTest, StandardInputFromAPipeOrARedirect) {
+    const std::vector<std::string> pipe{"sh", "-c", "cat -- \"$0\" | \"$@\"", path};
+    const std::vector<std::string> redirect{"sh", "-c", "exec \"$@\" < \"$0\"", path};
+    const std::string named = "\"file\":\"" + path + "\"";
+    const auto asStandardInput = [&](std::string text) {
+        const std::size_t at = text.find(named);
+        if (at != std::string::npos) text.replace(at, named.size(), "\"file\":\"-\"");
+        return text;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c : {Case{{"--no-limit", "--json"}, 0}, Case{{}, 0}, Case{{"--check"}, 0},
+                          Case{{"--check", "--json"}, 0}}) {
+        std::vector<std::string> args = c.args;
+        args.push_back(path);
+        const RunResult direct = cli.run(args);
+        ASSERT_EQ(direct.status, c.status) << direct.err;
+        args.back() = "-";
+        for (const std::vector<std::string>& wrapper : {pipe, redirect}) {
+            SCOPED_TRACE(wrapper[2] + " " + ::testing::PrintToString(args));
+            const RunResult fed = cli.runWrapped(wrapper, args);
+            EXPECT_EQ(fed.status, c.status) << fed.err;
+            EXPECT_EQ(fed.err, direct.err);
+            EXPECT_EQ(fed.out, asStandardInput(direct.out));
+        }
+    }
+    EXPECT_NE(cli.runWrapped(pipe, {"--json", "-"}).out.find("\"file\":\"-\""), std::string::npos);
+    // The hex step reads the file again, which standard input cannot give, however it is fed.
+    const RunResult hex = cli.runWrapped(redirect, {"--hex", "0", "-"});
+    EXPECT_EQ(hex.status, 1);
+    EXPECT_EQ(hex.out, "");
+    EXPECT_EQ(hex.err,
+              "vexlor-cli: - is not a regular file: --hex and --hex-all read the file a second "
+              "time\n");
 }
 
 TEST_F(FfmpegFileTest, SideFilesAreWrittenBesideTheInput) {

@@ -1,4 +1,4 @@
-// The command line's five forms: what each accepts, and the reason given for what it refuses.
+// The command line's six forms: what each accepts, and the reason given for what it refuses.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,7 @@ TEST_P(AcceptedTest, Fields) {
     EXPECT_EQ(o->hexRow, e.hexRow);
     EXPECT_EQ(o->captureUrl, e.captureUrl);
     EXPECT_EQ(o->seconds, e.seconds);
+    EXPECT_EQ(o->jumpMs, e.jumpMs);
 }
 
 CliOptions With(Command command, std::string file, bool noLimit = false, bool videoOut = false,
@@ -59,6 +60,12 @@ CliOptions With(Command command, std::string file, bool noLimit = false, bool vi
     o.json = json;
     o.lang = std::move(lang);
     o.hexRow = hexRow;
+    return o;
+}
+
+CliOptions CheckOf(std::string file, std::uint32_t jumpMs) {
+    CliOptions o = With(Command::Check, std::move(file));
+    o.jumpMs = jumpMs;
     return o;
 }
 
@@ -83,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{{"--no-limit", "--hex-all", "a.flv"}, With(Command::HexAll, "a.flv", true)},
         AcceptCase{{"--capture", "rtmp://h/a", "--seconds", "5", "--json", "--lang", "en"},
                    CaptureOf("rtmp://h/a", 5, true, "en")},
+        // A value after "=", the rest of the argument however it reads.
+        AcceptCase{{"--hex=12", "--lang=zh", "a.flv"},
+                   With(Command::Hex, "a.flv", false, false, false, false, "zh", 12)},
+        AcceptCase{{"--capture=rtmp://h/a?k=v", "--seconds=5"},
+                   CaptureOf("rtmp://h/a?k=v", 5, false, std::nullopt)},
+        AcceptCase{{"--check", "--jump-ms=500", "-"}, CheckOf("-", 500)},
         AcceptCase{{"--help"}, With(Command::Help, "")},
+        AcceptCase{{"-h"}, With(Command::Help, "")},
         AcceptCase{{"--version"}, With(Command::Version, "")}));
 
 struct RefuseCase {
@@ -128,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{{"--capture", "rtmp://h/a", "--seconds", "3", "--hex", "1"},
                    "--hex does not go with --capture"},
         RefuseCase{{"--seconds", "3", "a.flv"}, "--seconds does not go with the analysis"},
+        RefuseCase{{"--json=yes", "a.flv"}, "--json takes no value"},
+        RefuseCase{{"--json=", "a.flv"}, "--json takes no value"},
+        RefuseCase{{"--bogus=1", "a.flv"}, "unknown option --bogus"},
+        RefuseCase{{"-h=1"}, "unknown option -h=1"},
+        RefuseCase{{"--lang=", "a.flv"}, "--lang takes en or zh"},
+        RefuseCase{{"--lang=zh", "--lang", "en", "a.flv"}, "--lang given twice"},
+        RefuseCase{{"--audio-out", "-"},
+                   "--audio-out does not go with FILE -: its file goes beside a named FILE"},
+        RefuseCase{{"--video-out", "--", "-"},
+                   "--video-out does not go with FILE -: its file goes beside a named FILE"},
         RefuseCase{{"--help", "a.flv"}, "--help and --version take no other arguments"},
         RefuseCase{{"--version", "--help"}, "--help and --version take no other arguments"}));
 

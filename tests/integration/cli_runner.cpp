@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -53,11 +54,11 @@ std::filesystem::path TempFolder::write(const std::string& name,
     return file;
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& workFolder,
-                     const std::vector<std::string>& environment, const std::vector<int>& closed) {
-    const std::string outPath = (workFolder / "child.out").string();
-    const std::string errPath = (workFolder / "child.err").string();
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& workFolder,
+                               const std::vector<std::string>& environment,
+                               const std::vector<int>& closed)
+    : m_outPath(workFolder / "child.out"), m_errPath(workFolder / "child.err") {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = environment;
@@ -67,34 +68,67 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
-    pid_t child = -1;
     const int spawned = program.find('/') == std::string::npos
-                            ? posix_spawnp(&child, program.c_str(), &actions, nullptr,
+                            ? posix_spawnp(&m_pid, program.c_str(), &actions, nullptr,
                                            argvPointers.data(), envpPointers.data())
-                            : posix_spawn(&child, program.c_str(), &actions, nullptr,
+                            : posix_spawn(&m_pid, program.c_str(), &actions, nullptr,
                                           argvPointers.data(), envpPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-
-    RunResult result;
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << program;
-        return result;
+        m_pid = -1;
     }
+}
+
+StartedProgram::~StartedProgram() {
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_outPath, ignored);
+    std::filesystem::remove(m_errPath, ignored);
+}
+
+bool StartedProgram::running() {
+    if (m_pid <= 0 || m_reaped) return false;
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
+    if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
+    m_reaped = true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+std::string StartedProgram::outSoFar() const {
+    return ReadAll(m_outPath);
+}
+
+RunResult StartedProgram::Wait() {
+    RunResult result;
+    if (m_pid <= 0) return result;
+    if (!m_reaped) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status)) {
+            m_status = WEXITSTATUS(status);
+        }
+        m_reaped = true;
     }
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
+    result.status = m_status;
+    result.out = ReadAll(m_outPath);
+    result.err = ReadAll(m_errPath);
     return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workFolder,
+                     const std::vector<std::string>& environment, const std::vector<int>& closed) {
+    return StartedProgram(program, args, workFolder, environment, closed).Wait();
 }
 
 CliInstall::CliInstall() {
@@ -107,24 +141,35 @@ void CliInstall::writeConfigureIni(const std::string& contents) const {
     std::ofstream(programFolder() / "configure.ini", std::ios::binary) << contents;
 }
 
+std::vector<std::string> CliInstall::environment(const std::vector<std::string>& extra) const {
+    std::vector<std::string> all{"PATH=/usr/bin:/bin", "LANG=C", "HOME=" + folder().string()};
+    for (const std::string& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(all, [&](const std::string& kept) { return kept.starts_with(name); });
+        all.push_back(entry);
+    }
+    return all;
+}
+
 RunResult CliInstall::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& extraEnvironment) const {
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C",
-                                         "HOME=" + folder().string()};
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    return RunProgram(m_program.string(), args, folder(), environment);
+    return RunProgram(m_program.string(), args, folder(), environment(extraEnvironment));
+}
+
+StartedProgram CliInstall::start(const std::vector<std::string>& args) const {
+    return StartedProgram(m_program.string(), args, folder(), environment({}));
 }
 
 RunResult CliInstall::runWrapped(const std::vector<std::string>& wrapper,
                                  const std::vector<std::string>& args,
                                  const std::vector<int>& closed) const {
-    const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LANG=C",
-                                               "HOME=" + folder().string()};
-    if (wrapper.empty()) return RunProgram(m_program.string(), args, folder(), environment, closed);
+    if (wrapper.empty()) {
+        return RunProgram(m_program.string(), args, folder(), environment({}), closed);
+    }
     std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
     all.push_back(m_program.string());
     all.insert(all.end(), args.begin(), args.end());
-    return RunProgram(wrapper.front(), all, folder(), environment, closed);
+    return RunProgram(wrapper.front(), all, folder(), environment({}), closed);
 }
 
 bool HaveProgram(const std::string& program) {
@@ -132,6 +177,21 @@ bool HaveProgram(const std::string& program) {
         if (access((std::string(folder) + "/" + program).c_str(), X_OK) == 0) return true;
     }
     return false;
+}
+
+RunResult MakeFfmpegFlv(const std::filesystem::path& path) {
+    return RunProgram("ffmpeg", {"-v",         "error",
+                                 "-f",         "lavfi",
+                                 "-i",         "testsrc=size=176x144:rate=25",
+                                 "-f",         "lavfi",
+                                 "-i",         "sine=frequency=440:sample_rate=44100",
+                                 "-t",         "2",
+                                 "-c:v",       "libx264",
+                                 "-preset",    "ultrafast",
+                                 "-c:a",       "aac",
+                                 "-b:a",       "64k",
+                                 path.string()},
+                      path.parent_path(), {"PATH=/usr/bin:/bin"});
 }
 
 std::vector<std::string> Lines(const std::string& text) {

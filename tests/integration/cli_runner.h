@@ -2,6 +2,8 @@
 // Runs vexlor-cli, and the tools the tests compare it with, as child processes with a fixed
 // argument list and environment, and collects their exit status and output.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,9 +34,35 @@ struct RunResult {
     std::string err;
 };
 
-// Runs `program` (looked up in PATH when it holds no '/') with `args` in `workFolder`, with
+// `program` (looked up in PATH when it holds no '/') started with `args` in `workFolder`, with
 // standard input from /dev/null and standard output and error caught in files there; the
-// descriptors in `closed` (0, 1 or 2) are closed in the child instead.
+// descriptors in `closed` (0, 1 or 2) are closed in the child instead. It runs while the test
+// goes on, and is killed by its id if it still runs when this object goes.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workFolder,
+                   const std::vector<std::string>& environment,
+                   const std::vector<int>& closed = {});
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool running();
+    // What it has written to its standard output so far.
+    std::string outSoFar() const;
+    // Waits for its end and collects its output.
+    RunResult Wait();
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_status = -1;
+    std::filesystem::path m_outPath;
+    std::filesystem::path m_errPath;
+};
+
+// A StartedProgram, waited for.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workFolder,
                      const std::vector<std::string>& environment,
@@ -54,9 +82,12 @@ public:
         return m_temp.write(name, contents);
     }
 
-    // Runs the copy with LANG=C, so the language is English unless asked otherwise.
+    // Runs the copy with LANG=C, so the language is English unless asked otherwise; an entry of
+    // `extraEnvironment` replaces the one of the same name (LANG=zh_CN.UTF-8).
     RunResult run(const std::vector<std::string>& args,
                   const std::vector<std::string>& extraEnvironment = {}) const;
+    // The same, started and left running.
+    StartedProgram start(const std::vector<std::string>& args) const;
     // The same through `wrapper`, a program with its arguments that runs the program named
     // after them (setpriv, prlimit), with the descriptors in `closed` closed.
     RunResult runWrapped(const std::vector<std::string>& wrapper,
@@ -64,12 +95,17 @@ public:
                          const std::vector<int>& closed = {}) const;
 
 private:
+    std::vector<std::string> environment(const std::vector<std::string>& extra) const;
+
     TempFolder m_temp;
     std::filesystem::path m_program;
 };
 
 // Whether `program` can be found in PATH.
 bool HaveProgram(const std::string& program);
+
+// Two seconds of H.264 (176x144, 25 frames a second) and AAC made by ffmpeg at `path`.
+RunResult MakeFfmpegFlv(const std::filesystem::path& path);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);

@@ -1,10 +1,16 @@
-// The text report, and the language its texts come in.
+// The text report, its rows as the walk finds them, and the language its texts come in.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_fixtures.h"
@@ -44,6 +50,56 @@ TEST(CliText, ColumnsUnderTheHeadersThenTheTwoGroups) {
                   "  视频tags  3",
                   "  音频tags  3",
               }));
+    // Without the limit a row number can take all ten digits of a signed 32-bit number.
+    const RunResult all = cli.run({"--no-limit", (cli.folder() / "a.flv").string()});
+    EXPECT_EQ(Lines(all.out).at(0),
+              "Number      Type         Datasize  TimeStamp    StreamID  TagData First Byte");
+    EXPECT_EQ(Lines(all.out).at(2),
+              "1           Video        25        0            0         key frame|AVC");
+}
+
+// Polls `done` every 10 ms, at most 2000 times.
+template <class Condition>
+bool Eventually(Condition done) {
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A FIFO fed in two parts: the first row is on standard output while the rest of the file is
+// still held back, so the walk cannot have ended.
+TEST(CliText, RowsAreWrittenAsTheWalkFindsThem) {
+    CliInstall cli;
+    const flvtest::Bytes file = MetadataFlv();
+    const std::string whole = cli.write("whole.flv", file).string();
+    const std::filesystem::path fifo = cli.folder() / "slow.flv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The header and the script tag: the first row.
+    const std::size_t firstPart = 13 + 11 + 211 + 4;
+
+    StartedProgram child = cli.start({fifo.string()});
+    int fd = -1;
+    ASSERT_TRUE(Eventually([&] {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return fd >= 0;
+    }));
+    ::fcntl(fd, F_SETFL, 0);
+    ASSERT_EQ(::write(fd, file.data(), firstPart), static_cast<ssize_t>(firstPart));
+    EXPECT_TRUE(Eventually([&] { return Lines(child.outSoFar()).size() >= 2; }))
+        << child.outSoFar();
+    EXPECT_TRUE(child.running());
+    const std::vector<std::string> early = Lines(child.outSoFar());
+    ASSERT_GE(early.size(), 2u);
+    EXPECT_EQ(early[1], "0       Script Data  211       0            0");
+
+    const std::size_t rest = file.size() - firstPart;
+    EXPECT_EQ(::write(fd, file.data() + firstPart, rest), static_cast<ssize_t>(rest));
+    ::close(fd);
+    const RunResult result = child.Wait();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, cli.run({whole}).out);
 }
 
 struct LanguageCase {
@@ -73,9 +129,9 @@ TEST_P(CliLanguageTest, HeadersRowsAndMessagesFollowTheLanguage) {
     ASSERT_GE(lines.size(), 3u);
     if (c.chinese) {
         // Wide characters take two columns, so the rows line up under the headers.
-        EXPECT_EQ(lines[0], "序号  类型        大小  时间戳       StreamID  TagData首字节");
-        EXPECT_EQ(lines[1], "0     Script数据  211   0            0");
-        EXPECT_EQ(lines[2], "1     视频        25    0            0         key frame|AVC");
+        EXPECT_EQ(lines[0], "序号  类型        大小      时间戳       StreamID  TagData首字节");
+        EXPECT_EQ(lines[1], "0     Script数据  211       0            0");
+        EXPECT_EQ(lines[2], "1     视频        25        0            0         key frame|AVC");
         EXPECT_EQ(Lines(result.err), std::vector<std::string>{"完成！"});
     } else {
         EXPECT_TRUE(lines[0].starts_with("Number  Type")) << lines[0];

@@ -1,13 +1,17 @@
-// The data folder's fallback and the UTF-8 helpers of the reports.
+// The data folder's fallback, the arguments of the benchmark and seed programs, and the UTF-8
+// helpers of the reports.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/data_folder.h"
+#include "app/tool_arguments.h"
 #include "cli/utf8_text.h"
 
 namespace {
@@ -41,6 +45,31 @@ TEST(DataFolder, PerUserFolderForAnInstalledProgramEvenWhenItsFolderCanBeWritten
     EXPECT_EQ(app::dataFolderFor(bin, "/xdg", "/home/u"), "/xdg/Tagora/Kestova/");
     EXPECT_EQ(app::dataFolderFor(bin, nullptr, "/home/u"), "/home/u/.local/share/Tagora/Kestova/");
     std::filesystem::remove_all(prefix);
+}
+
+TEST(ToolArguments, HelpAndPathsThatAreOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<int> end;
+    };
+    for (const Case& c :
+         {Case{{"out.flv", "10"}, std::nullopt}, Case{{"./-x"}, std::nullopt}, Case{{"--help"}, 0},
+          Case{{"out.flv", "-h"}, 0}, Case{{"--out"}, 2}, Case{{"-"}, 2}}) {
+        std::vector<std::string> argv{"make_bench_flv"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv) pointers.push_back(arg.data());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const std::optional<int> end =
+            app::CheckToolArguments(static_cast<int>(pointers.size()), pointers.data(),
+                                    "usage: make_bench_flv OUTPUT", {1});
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(end, c.end) << c.args[0];
+        EXPECT_EQ(out, end == 0 ? "usage: make_bench_flv OUTPUT\n" : "");
+        EXPECT_EQ(err.ends_with("usage: make_bench_flv OUTPUT\n"), end == 2) << err;
+    }
 }
 
 TEST(Utf8Text, WidthCountsWideCharactersTwice) {

@@ -180,6 +180,7 @@ TEST_P(TagRowLimitTest, KeepsTheFirstRowsOfTheFile) {
     EXPECT_FALSE(refusedThenAccepted);
     EXPECT_EQ(rows.rowCount(), c.expectedRows);
     EXPECT_EQ(accepted, c.expectedRows);
+    EXPECT_EQ(rows.refusedByLimit(), c.expectedRows < c.scriptTags + c.avTags);
     EXPECT_EQ(rows.text(0, kColumnType), "Script Data");
     EXPECT_EQ(rows.text(0, kColumnFirstByte), "");
     EXPECT_EQ(rows.colours(0).background, kOrange);
@@ -203,6 +204,7 @@ TEST(TagRows, ResetStartsANewListWithTheNewLimit) {
 
     rows.reset(false);
     EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_FALSE(rows.refusedByLimit());
     for (int i = 0; i < 5002; ++i) ASSERT_TRUE(rows.OnFlvTag(8, 1, 0, 0, 0xAF));
     EXPECT_EQ(rows.text(5001, kColumnNumber), "5001");
 }
