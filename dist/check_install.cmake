@@ -7,7 +7,7 @@
 # installed vexlor-cli runs and keeps its log in the user's data folder.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DPROGRAM_FILES=a,b -DICON_SIZES=16,22,... -DHARDENED=ON|OFF
-#         -DSAMPLE_FLV=... -P check_install.cmake
+#         -DSAMPLE_FLV=... -DVERSION=1.1.0 -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "," ";" PROGRAM_FILES "${PROGRAM_FILES}")
@@ -95,9 +95,9 @@ function(check_layout prefix)
     endif()
   endforeach()
   run(version "${prefix}/bin/vexlor-cli" --version)
-  # The GNU form "vexlor-cli (Tagora) 1.1.0"; the older "vexlor-cli (Tagora), version 1.1" is taken
-  # too until the program prints the GNU form everywhere.
-  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\)(, version)? [0-9]")
+  # The GNU form, with the project's version.
+  string(REPLACE "." "\\." version_pattern "${VERSION}")
+  if(NOT version MATCHES "^vexlor-cli \\(Tagora\\) ${version_pattern}\n")
     fail("installed vexlor-cli --version printed: ${version}")
   endif()
 
