@@ -14,8 +14,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+// What kind of file `mode` (st_mode) names, for messages: "a FIFO", "a character device", ...
+std::string_view FileKindName(mode_t mode);
 
 class FlvInput {
 public:
@@ -24,8 +28,11 @@ public:
     FlvInput(const FlvInput&) = delete;
     FlvInput& operator=(const FlvInput&) = delete;
 
-    // Opens `path` for reading; false when it cannot be opened or is a directory.
-    bool open(const std::string& path);
+    // Opens `path` for reading; false when it cannot be opened or is a directory, and with
+    // `regularFileOnly` when it is not a regular file, which is then never opened in a way that
+    // waits (a FIFO without a writer). openError() tells why.
+    bool open(const std::string& path, bool regularFileOnly = false);
+    const std::string& openError() const { return m_openError; }
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -82,6 +89,7 @@ private:
     void hitEnd();
 
     int m_fd = -1;
+    std::string m_openError;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::int64_t m_fileSize = -1;
