@@ -68,6 +68,10 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
     const std::uint64_t end = HexLoadEnd(*lastByte);
 
     std::uint64_t loaded = 0;
+    const auto endShort = [&](HexLoadResult result, std::string_view message) {
+        if (loaded <= *lastByte) store.endShort(ticket, message);
+        return result;
+    };
     while (loaded < end) {
         if (stop.stop_requested()) return HexLoadResult::Stopped;
         const std::size_t wanted =
@@ -82,13 +86,16 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
                 case HexStore::AppendResult::Refused:
                     return HexLoadResult::Replaced;
                 case HexStore::AppendResult::OutOfMemory:
-                    return HexLoadResult::OutOfMemory;
+                    return endShort(HexLoadResult::OutOfMemory, kHexOutOfMemoryMessage);
             }
             loaded += got;
             if (options.onProgress) options.onProgress(loaded);
         }
         if (got < wanted) {
-            return std::ferror(file.get()) ? HexLoadResult::ReadFailed : HexLoadResult::Loaded;
+            if (std::ferror(file.get())) {
+                return endShort(HexLoadResult::ReadFailed, kHexReadFailedMessage);
+            }
+            return endShort(HexLoadResult::Loaded, kHexFileCutMessage);
         }
     }
     return HexLoadResult::Loaded;

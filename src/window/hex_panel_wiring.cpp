@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hexview/hex_view.h"
+#include "presentation/copy_texts.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
 
@@ -35,6 +36,11 @@ void CVexlorDlg::OnShowAll() {
     m_controls.hexView->showAllLines(m_session.hexStore().snapshot());
 }
 
+void CVexlorDlg::OnCopyRefused(quint64 characters) {
+    showMessage(FromUtf8(
+        presentation::CopyRefusedMessage(characters, hexview::HexView::kMaxCopyCharacters)));
+}
+
 void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
     if (!index.isValid()) return;
     std::uint64_t begin = 0;
@@ -49,17 +55,16 @@ void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
 }
 
 void CVexlorDlg::ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber) {
-    // The snapshot holds the bytes loaded so far; the tag shows once its last byte is among them.
-    presentation::HexBytes bytes = m_session.hexStore().snapshot();
-    if (bytes.end() > end) {
-        m_handOver.post([this, bytes = std::move(bytes), begin, end, startNumber] {
+    // The tag shows once its last byte is loaded; before, the store says whether the load still
+    // goes on or ended short of it.
+    presentation::HexStore::Inspection inspection = m_session.hexStore().inspect(end);
+    if (inspection.message.empty()) {
+        m_handOver.post([this, bytes = std::move(inspection.bytes), begin, end, startNumber] {
             if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
         });
     } else {
-        m_handOver.post([this, startNumber] {
-            if (startNumber == m_startNumber) {
-                showMessage(FromUtf8(presentation::kFileLoadingMessage));
-            }
+        m_handOver.post([this, message = FromUtf8(inspection.message), startNumber] {
+            if (startNumber == m_startNumber) showMessage(message);
         });
     }
 }

@@ -178,6 +178,7 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
     connect(c.showAllButton, &QPushButton::clicked, this, &CVexlorDlg::OnShowAll);
+    connect(c.hexView, &hexview::HexView::copyRefused, this, &CVexlorDlg::OnCopyRefused);
     connect(c.tagList, &QAbstractItemView::clicked, this, &CVexlorDlg::OnTagListClick);
     connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);

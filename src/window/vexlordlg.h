@@ -78,6 +78,8 @@ public:
     void OnStart();
     void OnHexViewToggle();
     void OnShowAll();
+    // The hex view refused to copy a selection of `characters`: the user is told the limit.
+    void OnCopyRefused(quint64 characters);
     // A click on the tag list: the clicked row's tag is inspected off this thread.
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();
@@ -139,7 +141,7 @@ private:
     void FillStatistics();
     void ShowInfoGroups();
     // The inspection of one click, on its own thread: shows the segment [begin, end] once its
-    // last byte is loaded, else says the file is still being read.
+    // last byte is loaded, else says why not: the file is still being read, or was cut.
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
     void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
     void ShowLoaderProgress();
