@@ -43,12 +43,16 @@ void CVexlorDlg::OnStart() {
     options.limitItems = c.limitCheck->isChecked();
     options.hexLoading = presentation::HexLoading::Background;
     options.check = true;
+    options.regularFileOnly = true;
 
     BeginAnalysisFeedback();
     const presentation::StartOutcome outcome = m_session.Start(options);
-    EndAnalysisFeedback();
+    const bool closeAsked = EndAnalysisFeedback();
     m_checkAction->setEnabled(m_session.check() != nullptr);
-    if (outcome == presentation::StartOutcome::EmptyFile) return;
+    if (outcome == presentation::StartOutcome::EmptyFile) {
+        if (closeAsked) close();
+        return;
+    }
 
     FillMetaData();
     FillStatistics();
@@ -61,10 +65,13 @@ void CVexlorDlg::OnStart() {
     }
     c.hexView->viewport()->update();
     ShowInfoGroups();
+    if (closeAsked) close();
 }
 
 void CVexlorDlg::ResetViews() {
     m_controls.propertyGrid->removeAll();
+    // A new list opens at its first row, wherever the previous one was scrolled to.
+    m_controls.tagList->scrollToTop();
     m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
     m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
     m_tagListModel->clear();
@@ -105,6 +112,7 @@ void CVexlorDlg::BeginAnalysisFeedback() {
     if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(false);
     m_controls.analysisProgress->setValue(0);
     m_controls.analysisProgress->show();
+    m_busy.begin();
     m_progressClock.start();
 }
 
@@ -126,19 +134,24 @@ void CVexlorDlg::ShowAnalysisProgress() {
         m_controls.analysisProgress->setValue(static_cast<int>(
             std::min<std::int64_t>(walked, m_progressFileSize) * maximum / m_progressFileSize));
     }
+    m_controls.analysisProgress->show();
     // Paints the window and the rows so far; clicks and keys wait until the analysis has ended.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_progressClock.restart();
 }
 
-void CVexlorDlg::EndAnalysisFeedback() {
+bool CVexlorDlg::EndAnalysisFeedback() {
     m_tagListModel->flush();
     m_controls.analysisProgress->hide();
     m_controls.startButton->setEnabled(true);
     if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(true);
     m_analysing = false;
+    return m_busy.end();
 }
 
 void CVexlorDlg::OnMessage(std::string_view text) {
+    // A message of the analysis ("Finish!", "error: file size = 0") is its outcome, and the
+    // progress bar would stand behind it; the walk shows the bar again should it go on.
+    m_controls.analysisProgress->hide();
     showMessage(FromUtf8(text));
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -99,7 +100,17 @@ void CVexlorDlg::showMessage(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    if (!m_busy.busy()) {
+        box.exec();
+        return;
+    }
+    // Qt drops a close of a window that a modal box blocks; the busy window keeps the input
+    // away from the window instead and takes note of the close.
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec();
 }
 
 void CVexlorDlg::OnInitDialog() {

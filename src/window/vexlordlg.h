@@ -24,6 +24,7 @@
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "presentation/hex_bytes.h"
+#include "window/busy_window.h"
 #include "window/hand_over.h"
 #include "window/main_controls.h"
 #include "window/property_grid.h"
@@ -69,7 +70,8 @@ public:
     void OnInitDialog();
     int exec() override;
 
-    // Every message to the user: a modal box with one OK button, or the test hook.
+    // Every message to the user: a modal box with one OK button, or the test hook. While an
+    // analysis runs the box is modal through the busy window instead, which keeps a close.
     void showMessage(const QString& text);
 
     // Puts `path` into the path box and runs Start, as the user would.
@@ -149,7 +151,8 @@ private:
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
-    void EndAnalysisFeedback();
+    // Whether a close was asked for while the analysis ran.
+    bool EndAnalysisFeedback();
 
     std::string m_dataFolder;
     // What worker threads hand to this thread; it outlives every worker (they end in the
@@ -175,6 +178,7 @@ private:
     QTimer* m_loaderTimer = nullptr;
 
     bool m_analysing = false;
+    BusyWindow m_busy{*this};
     QElapsedTimer m_progressClock;
     std::int64_t m_progressFileSize = -1;
 
