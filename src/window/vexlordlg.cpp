@@ -128,7 +128,7 @@ void CVexlorDlg::OnInitDialog() {
         connect(m_aboutAction, &QAction::triggered, this, &CVexlorDlg::OnAbout);
     }
 
-    m_checkAction = new QAction(FromUtf8(presentation::kCheckMenuText), this);
+    m_checkAction = new QAction(FromUtf8(presentation::CheckMenuText()), this);
     m_checkAction->setEnabled(false);
     connect(m_checkAction, &QAction::triggered, this, &CVexlorDlg::OnCheck);
 
