@@ -87,8 +87,8 @@ void CVexlorDlg::AddInfoItem(const QString& group, const QString& name, const QS
 
 void CVexlorDlg::AddInfoItems(const std::vector<presentation::GridItem>& items) {
     for (const presentation::GridItem& item : items) {
-        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
-                    FromUtf8(item.description));
+        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name),
+                    FromUtf8(presentation::GridValueText(item.value)), FromUtf8(item.description));
     }
 }
 

@@ -179,6 +179,9 @@ void CVexlorDlg::SetUpLayout() {
          {m_controls.basicInfoGroup, m_controls.outputGroup, m_controls.tagListGroup}) {
         group->lower();
     }
+    // The Chinese banner overlaps the top of the path box; it is a picture only, so clicks on
+    // it reach the controls beneath.
+    if (m_controls.banner) m_controls.banner->setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
