@@ -17,6 +17,12 @@ struct ProcessOptions {
     int stderrFd = -1;
     // Wait for the child's ready report after starting it (see ready_report.h).
     bool wait = false;
+    // End the child with SIGTERM when this process dies, however it dies (SIGKILL included), so
+    // that no child goes on writing with init as its parent. On Linux the signal follows the
+    // death of the thread that started the child, so start such children from a thread that
+    // lives as long as the program (the main thread). Started by fork and exec instead of
+    // posix_spawn, which cannot set it.
+    bool endWithParent = false;
 };
 
 }  // namespace framework::process

@@ -4,8 +4,11 @@
 #include "framework/process/ready_report.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -142,6 +145,83 @@ int highCopy(int fd, int lowest) {
     return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
 }
 
+// Where each of the child's descriptors 0 to 3 comes from: a close-on-exec copy, or -1 for
+// /dev/null (slot 3 only with options.wait).
+struct ChildSlots {
+    std::array<int, 3> standard{-1, -1, -1};
+    int waitFile = -1;
+};
+
+// Tells the parent why the child could not be started, and ends the child.
+[[noreturn]] void failInChild(int errorPipe, int error) {
+    while (::write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// The child's side of forkAndExec: only async-signal-safe calls, as the parent has threads.
+[[noreturn]] void execInChild(const char* program, char** argv, char** envp,
+                              const ChildSlots& slots, pid_t parent, int errorPipe) {
+    const auto fail = [errorPipe](int error) { failInChild(errorPipe, error); };
+    // Default handling of every signal and an empty mask, as posix_spawn gives them.
+    sigset_t signals;
+    sigfillset(&signals);
+    ::sigprocmask(SIG_SETMASK, &signals, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &standard, nullptr);
+    sigemptyset(&signals);
+    ::sigprocmask(SIG_SETMASK, &signals, nullptr);
+
+    for (int slot = 0; slot < 3; ++slot) {
+        int from = slots.standard[static_cast<std::size_t>(slot)];
+        if (from < 0) {
+            // Not close-on-exec: it may open at `slot` itself, where dup2 changes nothing.
+            from = ::open("/dev/null", O_RDWR);
+            if (from < 0) fail(errno);
+        }
+        if (::dup2(from, slot) < 0) fail(errno);
+    }
+    if (slots.waitFile >= 0 && ::dup2(slots.waitFile, kWaitFileDescriptor) < 0) fail(errno);
+    // Marked rather than closed, so that the error pipe stays open until the exec.
+    const unsigned first = slots.waitFile >= 0 ? kWaitFileDescriptor + 1 : 3;
+    if (::close_range(first, ~0U, CLOSE_RANGE_CLOEXEC) != 0) fail(errno);
+
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) fail(errno);
+    // The parent may have died before the signal was set.
+    if (::getppid() != parent) ::_exit(127);
+    ::execvpe(program, argv, envp);
+    failInChild(errorPipe, errno);
+}
+
+// posix_spawnp's work done by hand, for a child with a parent-death signal: 0 or the errno of
+// what failed, the exec's included (reported through a close-on-exec pipe).
+int forkAndExec(const std::string& program, char** argv, char** envp, const ChildSlots& slots,
+                pid_t& pid) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    Descriptor readEnd(ends[0]);
+    // Above the child's slots 0 to 3, which the child fills before it reports.
+    Descriptor writeEnd(highCopy(ends[1], kWaitFileDescriptor + 1));
+    const int copyError = errno;
+    ::close(ends[1]);
+    if (writeEnd.get() < 0) return copyError;
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid < 0) return errno;
+    if (pid == 0) execInChild(program.c_str(), argv, envp, slots, parent, writeEnd.get());
+    writeEnd.reset();
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(readEnd.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof error)) return 0;
+    // The exec failed: the child has ended and is reaped here, as posix_spawnp does.
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+}
+
 }  // namespace
 
 boost::system::error_code spawnChild(const std::string& program, const ProcessOptions& options,
@@ -198,8 +278,18 @@ boost::system::error_code spawnChild(const std::string& program, const ProcessOp
     std::vector<char*> envp = pointers(environmentTexts);
 
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
-                                       argv.data(), envp.data());
+    int spawned = 0;
+    if (options.endWithParent) {
+        ChildSlots slots;
+        for (std::size_t slot = 0; slot < sources.size(); ++slot) {
+            slots.standard[slot] = sources[slot].get();
+        }
+        if (options.wait) slots.waitFile = writeEnd.get();
+        spawned = forkAndExec(program, argv.data(), envp.data(), slots, pid);
+    } else {
+        spawned = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
+                                 argv.data(), envp.data());
+    }
     for (Descriptor& source : sources) source.reset();
     if (spawned != 0) return systemError(spawned);
 

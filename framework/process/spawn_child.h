@@ -1,5 +1,6 @@
 #pragma once
-// Starting a child with posix_spawn(3), without a shell.
+// Starting a child with posix_spawn(3), or fork and exec when it is to end with its parent;
+// never through a shell.
 
 #include "framework/process/process_options.h"
 
@@ -21,7 +22,8 @@ struct SpawnedChild {
 // options.args. The child gets the standard descriptors of the options (else /dev/null), no
 // other descriptor of this process but the report pipe, default signal handling, and this
 // process's environment with FRAMEWORK_PROCESS_PARENT_ID (set in this process too, so that
-// every later child inherits it) and, with options.wait, FRAMEWORK_PROCESS_WAIT_FILE.
+// every later child inherits it) and, with options.wait, FRAMEWORK_PROCESS_WAIT_FILE. With
+// options.endWithParent it gets SIGTERM as its parent-death signal.
 // The system's error when the child could not be started (ENOENT for a missing program).
 boost::system::error_code spawnChild(const std::string& program, const ProcessOptions& options,
                                      SpawnedChild& child);

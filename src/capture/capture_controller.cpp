@@ -50,12 +50,16 @@ CaptureStep CaptureController::Start(const std::string& pathText) {
     std::error_code ignored;
     std::filesystem::create_directories(m_dataFolder, ignored);
 
+    // Stored before the tool starts: Start with this URL then analyses this capture's file,
+    // and says it cannot open it when the capture never began, rather than analysing an
+    // earlier capture's file.
+    m_captureFilePath = file;
+    step.captureFilePath = file;
     boost::system::error_code ec;
     if (!StartRtmpDump(pathText, file, ec)) {
         step.message = std::string(kStartFailedMessage) + ec.message();
         return step;
     }
-    m_captureFilePath = file;
     m_state = CaptureState::Capturing;
     const std::uint64_t id = ++m_captureId;
 
@@ -74,7 +78,6 @@ CaptureStep CaptureController::Start(const std::string& pathText) {
     // Before the tool has created its file the size reads 0.
     controls.sizeText = FormatFileSize(0);
     step.controls = std::move(controls);
-    step.captureFilePath = file;
     return step;
 }
 

@@ -52,8 +52,9 @@ struct CaptureControls {
 struct CaptureStep {
     std::optional<CaptureControls> controls;  // nothing: no control changes
     std::string message;
-    // Set when a capture has started: the file that Start with "rtmp..." in the path box now
-    // analyses (AnalysisSession::setCaptureFilePath).
+    // Set by every start of a valid URL, before the tool is started and whether it starts or
+    // not: the file that Start with "rtmp..." in the path box now analyses
+    // (AnalysisSession::setCaptureFilePath).
     std::optional<std::string> captureFilePath;
 };
 
@@ -77,7 +78,8 @@ public:
     // The capture start button, with the path box's text. A text that does not begin with
     // "rtmp" or has an empty stream name gives kInvalidUrlMessage and changes nothing. A tool
     // that cannot be started gives kStartFailedMessage with the reason and leaves the state
-    // as it was. Otherwise the state is Capturing.
+    // as it was but for the capture file, which names this start's file already. Otherwise the
+    // state is Capturing.
     CaptureStep Start(const std::string& pathText);
 
     // The capture stop button: ends the watcher and the tool. Stopped, with the final size.
@@ -102,7 +104,7 @@ public:
     CaptureState state() const { return m_state; }
     // The id of the latest capture start, 0 before the first.
     std::uint64_t captureId() const { return m_captureId; }
-    // The output file of the latest capture start; empty until the first.
+    // The output file of the latest start of a valid URL; empty until the first.
     const std::string& captureFilePath() const { return m_captureFilePath; }
 
     // The controls of a state (sizeLabelsShown and sizeText left as they are).

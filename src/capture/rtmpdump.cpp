@@ -65,6 +65,11 @@ bool StartRtmpDump(const std::string& url, const std::string& file, boost::syste
     framework::process::ProcessOptions options;
     options.args = RtmpdumpArguments(url, file);
     options.wait = false;
+    // A program killed outright (SIGKILL, a crash) cannot stop its capture; the tool then gets
+    // SIGTERM from the kernel, finishes its file and ends rather than recording on unowned.
+    // Started from the user-interface thread (the main thread), which lives as long as the
+    // program does.
+    options.endWithParent = true;
     process->open(rtmpdumpPath(), options, ec, true);
     if (!ec) {
         writeLog(CaptureLog(), 4, "[StartRtmpDump] open ok.");

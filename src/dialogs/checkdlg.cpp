@@ -11,8 +11,8 @@ CCheckDlg::CCheckDlg(std::vector<engine::CheckFinding> findings, std::size_t err
     : QDialog(parent), m_ui(std::make_unique<Ui::CCheckDlg>()) {
     m_ui->setupUi(this);
     setWindowTitle(
-        QString::fromUtf8(presentation::kCheckDialogTitle.data(),
-                          static_cast<qsizetype>(presentation::kCheckDialogTitle.size())));
+        QString::fromUtf8(presentation::CheckDialogTitle().data(),
+                          static_cast<qsizetype>(presentation::CheckDialogTitle().size())));
     m_model = new CheckFindingsModel(std::move(findings), this);
     QTableView* view = m_ui->findingsView;
     view->setModel(m_model);

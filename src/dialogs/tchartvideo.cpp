@@ -23,6 +23,8 @@ constexpr double kLabelGapPixels = 12;
 constexpr double kLeftTitleGapPixels = 6;
 // A tip looks at no more than this many points on either side of the mouse.
 constexpr int kTipCandidates = 256;
+// The diameter of a point drawn as a marker.
+constexpr double kMarkerPixels = 7;
 
 void SetUpAxis(QValueAxis* axis) {
     axis->setTickType(QValueAxis::TicksDynamic);
@@ -48,6 +50,8 @@ CTchartvideo::CTchartvideo(QWidget* parent) : QChartView(new QChart, parent) {
     m_series->setObjectName("Series0");
     m_series->setPen(QPen(Qt::red, 1));
     m_series->setPointsVisible(false);
+    // The marker a series of one point is drawn with (DrawsPointMarkers).
+    m_series->setMarkerSize(kMarkerPixels);
     chart->addSeries(m_series);
 
     m_bottomAxis = new QValueAxis(chart);
@@ -110,6 +114,7 @@ QLineSeries* CTchartvideo::GetChartSeries(int index) const {
 void CTchartvideo::ClearChartSeries() {
     m_points.clear();
     m_series->clear();
+    m_series->setPointsVisible(presentation::DrawsPointMarkers(m_points.size()));
     fitLeftAxis();
 }
 
@@ -123,6 +128,7 @@ void CTchartvideo::AddChartPoints(std::span<const ChartPoint> points) {
         for (const ChartPoint& p : m_points) all.append(QPointF(p.x, p.y));
         m_series->replace(all);
     }
+    m_series->setPointsVisible(presentation::DrawsPointMarkers(m_points.size()));
     fitLeftAxis();
 }
 

@@ -7,23 +7,52 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace engine {
 
-bool FlvInput::open(const std::string& path) {
+std::string_view FileKindName(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool FlvInput::open(const std::string& path, bool regularFileOnly) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_openError = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        m_openError = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
     m_openError = 0;
+    m_refusedKind = 0;
+    const auto refuse = [this](int error, mode_t kind = 0) {
+        m_openError = error;
+        m_refusedKind = kind;
+        return false;
+    };
+    struct stat st {};
+    // Looked at before it is opened, so that a device is not even opened; O_NONBLOCK then keeps
+    // a path that became a FIFO meanwhile from waiting for a writer.
+    if (regularFileOnly && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+        return refuse(EINVAL, st.st_mode);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularFileOnly ? O_NONBLOCK : 0));
+    if (fd < 0) return refuse(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(error);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return refuse(EISDIR);
+    }
+    if (regularFileOnly && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(EINVAL, st.st_mode);
+    }
+    if (regularFileOnly) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_device = st.st_dev;
@@ -35,6 +64,14 @@ bool FlvInput::open(const std::string& path) {
     m_bufferOffset = 0;
     m_atEnd = false;
     return true;
+}
+
+std::string FlvInput::openErrorText() const {
+    if (m_refusedKind != 0) {
+        return "it is " + std::string(FileKindName(m_refusedKind)) + ", not a regular file";
+    }
+    if (m_openError == EISDIR) return "it is a folder";
+    return std::generic_category().message(m_openError);
 }
 
 void FlvInput::close() {

@@ -14,8 +14,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+// What kind of file `mode` (st_mode) names, for messages: "a FIFO", "a character device", ...
+std::string_view FileKindName(mode_t mode);
 
 class FlvInput {
 public:
@@ -24,11 +28,15 @@ public:
     FlvInput(const FlvInput&) = delete;
     FlvInput& operator=(const FlvInput&) = delete;
 
-    // Opens `path` for reading; false when it cannot be opened or is a directory, with the
-    // reason in openError().
-    bool open(const std::string& path);
-    // The errno of the last open that failed (EISDIR for a directory); 0 after one that worked.
+    // Opens `path` for reading; false when it cannot be opened or is a directory, and with
+    // `regularFileOnly` when it is not a regular file, which is then never opened in a way that
+    // waits (a FIFO without a writer). openError() and openErrorText() tell why.
+    bool open(const std::string& path, bool regularFileOnly = false);
+    // The errno of the last open that failed (EISDIR for a directory, EINVAL for a path refused
+    // as not a regular file); 0 after one that worked.
     int openError() const { return m_openError; }
+    // The same for a person: the system's text, or what kind of file was refused.
+    std::string openErrorText() const;
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
@@ -86,6 +94,7 @@ private:
 
     int m_fd = -1;
     int m_openError = 0;
+    mode_t m_refusedKind = 0;  // the file type of a path refused as not a regular file
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::int64_t m_fileSize = -1;

@@ -85,9 +85,11 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     ResetParseState();
     m_observer = observer;
     m_afterGap = false;
-    if (!m_state.input.open(path)) {
+    if (!m_state.input.open(path, options.regularFileOnly)) {
         m_state.openError = m_state.input.openError();
         m_observer = nullptr;
+        framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] ", path,
+                                    " cannot be opened: ", m_state.input.openErrorText());
         listener.OnFlvMessage(kFailedToOpenFile);
         return;
     }

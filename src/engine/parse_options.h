@@ -9,6 +9,10 @@ struct ParseOptions {
     bool limitItems = false;   // stop after 5000 audio and video tags
     // After a tag that cannot be read, search on for the next tag instead of ending the walk.
     bool resync = false;
+    // Refuse anything but a regular file (a FIFO, a device, a socket) before reading it: opening
+    // a FIFO waits for a writer, and a second reading of it (the hex load) would see other
+    // bytes than the walk did.
+    bool regularFileOnly = false;
 };
 
 }  // namespace engine

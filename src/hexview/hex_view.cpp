@@ -82,7 +82,6 @@ bool HexView::copy() {
     const std::uint64_t length = selectedLength();
     if (length == 0) return false;
     if (length > kMaxCopyCharacters) {
-        QApplication::beep();
         emit copyRefused(length);
         return false;
     }

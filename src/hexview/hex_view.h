@@ -61,7 +61,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // A copy was asked for a selection of `characters`, more than kMaxCopyCharacters.
+    // A copy was asked for a selection of `characters`, more than kMaxCopyCharacters; the
+    // window tells the user why nothing was copied.
     void copyRefused(quint64 characters);
 
 protected:

@@ -65,6 +65,7 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
     parseOptions.outputAudio = options.outputAudio;
     parseOptions.limitItems = options.limitItems;
     parseOptions.resync = options.resync;
+    parseOptions.regularFileOnly = options.regularFileOnly;
     if (options.check) m_check.emplace(options.checkOptions);
     m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
                           m_check ? &*m_check : nullptr);

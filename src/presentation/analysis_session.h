@@ -68,6 +68,9 @@ struct StartOptions {
     // Run the stream check in the same walk; its findings are then in check().
     bool check = false;
     engine::CheckOptions checkOptions;
+    // Refuse a path that is not a regular file before opening it (engine::ParseOptions), as the
+    // window does: it reads the file again for the hex view, and must never wait for a writer.
+    bool regularFileOnly = false;
 };
 
 enum class StartOutcome {

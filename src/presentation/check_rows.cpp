@@ -3,23 +3,32 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 
+namespace {
+
+bool Chinese() {
+    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
+}
+
+}  // namespace
+
+std::string_view CheckMenuText() {
+    return Chinese() ? "检查…" : "Check…";
+}
+
+std::string_view CheckDialogTitle() {
+    return Chinese() ? "检查" : "Check";
+}
+
 std::string_view CheckColumnHeader(int column) {
-    switch (column) {
-        case kCheckColumnLevel:
-            return "Level";
-        case kCheckColumnCode:
-            return "Code";
-        case kCheckColumnOffset:
-            return "Offset";
-        case kCheckColumnRow:
-            return "Row";
-        case kCheckColumnMessage:
-            return "Message";
-        default:
-            return {};
-    }
+    constexpr std::string_view kEnglish[kCheckColumnCount] = {"Level", "Code", "Offset", "Row",
+                                                              "Message"};
+    constexpr std::string_view kChinese[kCheckColumnCount] = {"级别", "代码", "偏移", "行", "信息"};
+    if (column < 0 || column >= kCheckColumnCount) return {};
+    return (Chinese() ? kChinese : kEnglish)[column];
 }
 
 std::string CheckCellText(const engine::CheckFinding& finding, int column) {

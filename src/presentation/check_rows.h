@@ -11,10 +11,11 @@
 
 namespace presentation {
 
-// The tag list's context-menu entry that opens the findings.
-inline constexpr std::string_view kCheckMenuText = "Check…";
-// The findings dialog's title.
-inline constexpr std::string_view kCheckDialogTitle = "Check";
+// The window's context-menu entry that opens the findings, in the running language: "Check…",
+// "检查…".
+std::string_view CheckMenuText();
+// The findings dialog's title: "Check", "检查".
+std::string_view CheckDialogTitle();
 
 enum CheckColumn : int {
     kCheckColumnLevel = 0,
@@ -25,7 +26,8 @@ enum CheckColumn : int {
     kCheckColumnCount
 };
 
-// "Level", "Code", "Offset", "Row", "Message".
+// In the running language: "Level", "Code", "Offset", "Row", "Message", or "级别", "代码",
+// "偏移", "行", "信息". The cells stay as the command line prints them.
 std::string_view CheckColumnHeader(int column);
 
 // The level as the command line prints it, the code, the offset as 0x%08x, the tag list row

@@ -48,4 +48,19 @@ std::vector<GridItem> StatisticsItems(std::uint64_t videoTags, std::uint64_t aud
     };
 }
 
+std::string GridValueText(std::string_view value) {
+    value = value.substr(0, value.find('\0'));
+    std::string text;
+    text.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
 }  // namespace presentation

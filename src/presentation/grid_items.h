@@ -28,4 +28,10 @@ std::vector<GridItem> MetaDataItems(const engine::FlvMetaData& metaData);
 // "视频tags" and "音频tags"; each count is shown from its lower 32 bits as a signed number.
 std::vector<GridItem> StatisticsItems(std::uint64_t videoTags, std::uint64_t audioTags);
 
+// A value as the grid draws it: up to its first NUL, where a C string ends, and every other
+// control character (below U+0020, and U+007F) as U+FFFD, so that no value draws as a row of
+// empty boxes running out of its column. The items keep the whole value, which the JSON
+// report writes escaped.
+std::string GridValueText(std::string_view value);
+
 }  // namespace presentation

@@ -1,5 +1,9 @@
 #include "presentation/hex_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -15,6 +19,22 @@ constexpr std::uint64_t kBlockBytes = 16;
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// The analysed file opened again, if it still is a regular file. Opening does not wait for a
+// writer should the path have become a FIFO since the analysis, and anything but a regular
+// file would hand out other bytes than the analysis saw.
+std::FILE* OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        file = ::fdopen(fd, "rb");
+    }
+    if (file == nullptr) ::close(fd);
+    return file;
+}
 
 }  // namespace
 
@@ -37,7 +57,7 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
         store.beginLoad();
         return HexLoadResult::NothingToLoad;
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
     if (!file) {
         if (showMessage) showMessage(kHexOpenFailedMessage);
         return HexLoadResult::OpenFailed;
@@ -48,6 +68,10 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
     const std::uint64_t end = HexLoadEnd(*lastByte);
 
     std::uint64_t loaded = 0;
+    const auto endShort = [&](HexLoadResult result, std::string_view message) {
+        if (loaded <= *lastByte) store.endShort(ticket, message);
+        return result;
+    };
     while (loaded < end) {
         if (stop.stop_requested()) return HexLoadResult::Stopped;
         const std::size_t wanted =
@@ -62,13 +86,16 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
                 case HexStore::AppendResult::Refused:
                     return HexLoadResult::Replaced;
                 case HexStore::AppendResult::OutOfMemory:
-                    return HexLoadResult::OutOfMemory;
+                    return endShort(HexLoadResult::OutOfMemory, kHexOutOfMemoryMessage);
             }
             loaded += got;
             if (options.onProgress) options.onProgress(loaded);
         }
         if (got < wanted) {
-            return std::ferror(file.get()) ? HexLoadResult::ReadFailed : HexLoadResult::Loaded;
+            if (std::ferror(file.get())) {
+                return endShort(HexLoadResult::ReadFailed, kHexReadFailedMessage);
+            }
+            return endShort(HexLoadResult::Loaded, kHexFileCutMessage);
         }
     }
     return HexLoadResult::Loaded;

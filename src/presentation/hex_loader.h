@@ -17,6 +17,13 @@
 namespace presentation {
 
 inline constexpr std::string_view kHexOpenFailedMessage = "Failed to open files!";
+// What a click on a tag beyond the bytes a load reached says once the load has ended short.
+inline constexpr std::string_view kHexFileCutMessage =
+    "The file was cut after the analysis: this tag's bytes are no longer in it!";
+inline constexpr std::string_view kHexReadFailedMessage =
+    "Reading the file failed: this tag's bytes could not be loaded!";
+inline constexpr std::string_view kHexOutOfMemoryMessage =
+    "Not enough memory: this tag's bytes could not be loaded!";
 
 enum class HexLoadResult {
     Loaded,         // up to the block after lastByte, or to the end of the file
@@ -45,7 +52,10 @@ std::uint64_t HexLoadEnd(std::uint64_t lastByte);
 
 // lastByte is the offset of the last byte of the last segment; without a segment there is
 // nothing to load: the store is emptied (it no longer belongs to any row) and the file is not
-// opened. Messages for the user go to showMessage, which is called on the loader's thread.
+// opened. Messages for the user go to showMessage, which is called on the loader's thread. A
+// load that ends before lastByte (a file cut since the analysis, ReadFailed, OutOfMemory) leaves
+// the store the message that an inspection of the bytes it did not reach shows
+// (HexStore::endShort).
 HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
                           std::optional<std::uint64_t> lastByte, std::stop_token stop,
                           const std::function<void(std::string_view)>& showMessage,

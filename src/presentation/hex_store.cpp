@@ -26,6 +26,15 @@ std::optional<std::string> HexStore::ShowTagHex(std::uint64_t begin, std::uint64
     return loaded.tagText(begin, end);
 }
 
+HexStore::Inspection HexStore::inspect(std::uint64_t end) const {
+    std::shared_lock lock(m_lock);
+    Inspection inspection{HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed)), {}};
+    if (inspection.bytes.end() <= end) {
+        inspection.message = m_endMessage.empty() ? kFileLoadingMessage : m_endMessage;
+    }
+    return inspection;
+}
+
 std::string HexStore::FormatTagHex(std::uint64_t begin, std::uint64_t end) const {
     return snapshot().tagText(begin, end);
 }
@@ -83,6 +92,7 @@ std::uint64_t HexStore::beginLoad() {
         released.swap(m_chunks);
         open.swap(m_openChunk);
         m_sealed = false;
+        m_endMessage = {};
         m_bytesLoaded.store(0, std::memory_order_release);
     }
     // Unless a snapshot still holds them, the previous file's bytes are freed here, outside
@@ -96,6 +106,11 @@ HexStore::AppendResult HexStore::append(std::uint64_t ticket, std::span<const st
     if (!appendLocked(data)) return AppendResult::OutOfMemory;
     if (m_bytesLoaded.load(std::memory_order_relaxed) % kBlockBytes != 0) m_sealed = true;
     return AppendResult::Stored;
+}
+
+void HexStore::endShort(std::uint64_t ticket, std::string_view message) {
+    std::unique_lock lock(m_lock);
+    if (ticket == m_ticket) m_endMessage = message;
 }
 
 bool HexStore::appendLocked(std::span<const std::uint8_t> data) {

@@ -46,6 +46,15 @@ public:
     // loaded (bytesLoaded > end), otherwise nothing, and the caller shows kFileLoadingMessage.
     std::optional<std::string> ShowTagHex(std::uint64_t begin, std::uint64_t end) const;
 
+    // What an inspection of a segment that ends at `end` has to show, from one look at the
+    // store: the loaded bytes when they reach past `end` (message empty), else a message:
+    // kFileLoadingMessage while the load goes on, or the message its loader ended short with.
+    struct Inspection {
+        HexBytes bytes;
+        std::string_view message;
+    };
+    Inspection inspect(std::uint64_t end) const;
+
     // The segment [begin, end] laid out as an inspection shows it, cut to what is loaded.
     std::string FormatTagHex(std::uint64_t begin, std::uint64_t end) const;
 
@@ -70,6 +79,9 @@ public:
     // of a load that a newer beginLoad replaced. Running out of memory stores nothing.
     std::uint64_t beginLoad();
     AppendResult append(std::uint64_t ticket, std::span<const std::uint8_t> data);
+    // The load of `ticket` has ended before the bytes it was started for: what an inspection of
+    // the bytes it did not reach says from now on (a text that lives as long as the program).
+    void endShort(std::uint64_t ticket, std::string_view message);
 
 private:
     static constexpr std::uint64_t kChunkBytes = HexBytes::kChunkBytes;
@@ -83,6 +95,7 @@ private:
     std::shared_ptr<std::uint8_t[]> m_openChunk;
     std::uint64_t m_ticket = 0;
     bool m_sealed = false;
+    std::string_view m_endMessage;
     std::atomic<std::uint64_t> m_bytesLoaded{0};
 };
 

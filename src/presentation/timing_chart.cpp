@@ -31,4 +31,8 @@ std::string PointTipText(const ChartPoint& point) {
            ", y = " + std::to_string(std::llround(point.y));
 }
 
+bool DrawsPointMarkers(std::size_t pointCount) {
+    return pointCount == 1;
+}
+
 }  // namespace presentation

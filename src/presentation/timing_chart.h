@@ -47,4 +47,8 @@ std::vector<ChartPoint> TimingChartPoints(const engine::FlvParser& parser, Timin
 // The tip of one point: its x and y.
 std::string PointTipText(const ChartPoint& point);
 
+// Whether a chart draws its points as markers besides the line: a series of one interval has
+// no line to draw, and would otherwise show nothing.
+bool DrawsPointMarkers(std::size_t pointCount);
+
 }  // namespace presentation

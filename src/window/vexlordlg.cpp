@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -40,32 +41,22 @@
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
 #include "window/path_edit.h"
+#include "window/qt_text.h"
 #include "window/tag_list_model.h"
 
 namespace {
 
 // The path box's browse filter: FLV files first, no default extension.
 constexpr char kBrowseFilter[] = "FLV Files (*.flv);;All Files (*)";
-// The two texts of the hex panel's toggle button, the same in both languages.
-constexpr char kHexViewShow[] = "Hex view>>";
-constexpr char kHexViewHide[] = "Hex view<<";
-
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
 
 // How often the hex loader's progress is shown while it reads.
 constexpr int kLoaderProgressIntervalMs = 100;
 
-// While an analysis runs, the window is repainted at most this often.
-constexpr int kProgressIntervalMs = 50;
-
 CVexlorDlg::MessageHook& MessageHookSlot() {
     static CVexlorDlg::MessageHook hook;
     return hook;
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -89,18 +80,6 @@ CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
     m_icon = QIcon(QStringLiteral(":/pictures/vexlor.png"));
 }
 
-capture::CaptureController::Callbacks CVexlorDlg::CaptureCallbacks() {
-    // Both arrive on the watcher's thread and are handed to this one.
-    return {[this](std::uint64_t id, std::string text) {
-                m_handOver.post([this, id, size = QString::fromStdString(text)] {
-                    WatchCaptureFile(id, size);
-                });
-            },
-            [this](std::uint64_t id) {
-                m_handOver.post([this, id] { ApplyCaptureStep(m_capture.ToolEnded(id)); });
-            }};
-}
-
 CVexlorDlg::~CVexlorDlg() {
     // No thread may post to a window that is going: the capture's watcher and the loader are
     // stopped and joined first.
@@ -121,7 +100,17 @@ void CVexlorDlg::showMessage(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    if (!m_busy.busy()) {
+        box.exec();
+        return;
+    }
+    // Qt drops a close of a window that a modal box blocks; the busy window keeps the input
+    // away from the window instead and takes note of the close.
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec();
 }
 
 void CVexlorDlg::OnInitDialog() {
@@ -139,7 +128,7 @@ void CVexlorDlg::OnInitDialog() {
         connect(m_aboutAction, &QAction::triggered, this, &CVexlorDlg::OnAbout);
     }
 
-    m_checkAction = new QAction(FromUtf8(presentation::kCheckMenuText), this);
+    m_checkAction = new QAction(FromUtf8(presentation::CheckMenuText()), this);
     m_checkAction->setEnabled(false);
     connect(m_checkAction, &QAction::triggered, this, &CVexlorDlg::OnCheck);
 
@@ -190,6 +179,9 @@ void CVexlorDlg::SetUpLayout() {
          {m_controls.basicInfoGroup, m_controls.outputGroup, m_controls.tagListGroup}) {
         group->lower();
     }
+    // The Chinese banner overlaps the top of the path box; it is a picture only, so clicks on
+    // it reach the controls beneath.
+    if (m_controls.banner) m_controls.banner->setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
@@ -200,6 +192,7 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.exitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
     connect(c.showAllButton, &QPushButton::clicked, this, &CVexlorDlg::OnShowAll);
+    connect(c.hexView, &hexview::HexView::copyRefused, this, &CVexlorDlg::OnCopyRefused);
     connect(c.tagList, &QAbstractItemView::clicked, this, &CVexlorDlg::OnTagListClick);
     connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
@@ -227,44 +220,6 @@ void CVexlorDlg::ConnectNotifications() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now)) OnNotify();
     });
-}
-
-void CVexlorDlg::OnNotify() {
-    if (!capture::CaptureController::HidesSizeLabels(
-            QFile::encodeName(m_controls.pathEdit->text()).toStdString())) {
-        return;
-    }
-    m_controls.sizeLabel->hide();
-    m_controls.sizeCaption->hide();
-}
-
-void CVexlorDlg::OnRtmpStart() {
-    ApplyCaptureStep(m_capture.Start(QFile::encodeName(m_controls.pathEdit->text()).toStdString()));
-}
-
-void CVexlorDlg::OnRtmpStop() {
-    ApplyCaptureStep(m_capture.Stop());
-}
-
-void CVexlorDlg::ApplyCaptureStep(const capture::CaptureStep& step) {
-    const MainControls& c = m_controls;
-    if (step.controls) {
-        const capture::CaptureControls& controls = *step.controls;
-        c.pathEdit->setEnabled(controls.pathBoxEnabled);
-        c.rtmpStartButton->setVisible(controls.startShown);
-        c.rtmpStopButton->setVisible(controls.stopShown);
-        if (controls.sizeLabelsShown) {
-            c.sizeLabel->setVisible(*controls.sizeLabelsShown);
-            c.sizeCaption->setVisible(*controls.sizeLabelsShown);
-        }
-        if (controls.sizeText) c.sizeLabel->setText(QString::fromStdString(*controls.sizeText));
-    }
-    if (step.captureFilePath) m_session.setCaptureFilePath(*step.captureFilePath);
-    if (!step.message.empty()) showMessage(FromUtf8(step.message));
-}
-
-void CVexlorDlg::WatchCaptureFile(std::uint64_t captureId, const QString& sizeText) {
-    if (m_capture.IsCurrentCapture(captureId)) m_controls.sizeLabel->setText(sizeText);
 }
 
 void CVexlorDlg::done(int result) {
@@ -356,207 +311,6 @@ void CVexlorDlg::OnDropFiles(const QList<QUrl>& urls) {
     }
     c.sizeLabel->hide();
     c.sizeCaption->hide();
-}
-
-void CVexlorDlg::StartWith(const QString& path) {
-    m_controls.pathEdit->setText(path);
-    OnStart();
-}
-
-void CVexlorDlg::OnStart() {
-    if (m_analysing) return;
-    const MainControls& c = m_controls;
-    ++m_startNumber;
-
-    ResetViews();
-    presentation::StartOptions options;
-    options.pathText = QFile::encodeName(c.pathEdit->text()).toStdString();
-    options.outputVideo = c.videoOutCheck->isChecked();
-    options.outputAudio = c.audioOutCheck->isChecked();
-    options.limitItems = c.limitCheck->isChecked();
-    options.hexLoading = presentation::HexLoading::Background;
-    options.check = true;
-
-    BeginAnalysisFeedback();
-    const presentation::StartOutcome outcome = m_session.Start(options);
-    EndAnalysisFeedback();
-    m_checkAction->setEnabled(m_session.check() != nullptr);
-    if (outcome == presentation::StartOutcome::EmptyFile) return;
-
-    FillMetaData();
-    FillStatistics();
-    c.audioAnalysisButton->show();
-    c.videoAnalysisButton->show();
-    c.showAllButton->show();
-    if (m_session.loaderRunning()) {
-        ShowLoaderProgress();
-        m_loaderTimer->start();
-    }
-    c.hexView->viewport()->update();
-    ShowInfoGroups();
-}
-
-void CVexlorDlg::ShowLoaderProgress() {
-    QProgressBar* progress = m_controls.hexLoadProgress;
-    const std::optional<std::uint64_t> lastByte = m_session.lastByte();
-    if (!m_session.loaderRunning() || !lastByte) {
-        m_loaderTimer->stop();
-        progress->hide();
-        return;
-    }
-    const std::uint64_t loaded = std::min(m_session.hexStore().bytesLoaded(), *lastByte + 1);
-    progress->setValue(static_cast<int>(loaded * progress->maximum() / (*lastByte + 1)));
-    progress->show();
-}
-
-void CVexlorDlg::OnShowAll() {
-    m_controls.hexView->showAllLines(m_session.hexStore().snapshot());
-}
-
-void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
-    if (!index.isValid()) return;
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    m_session.RowSegment(index.row(), begin, end);
-    // Each click has its own thread; a later click does not wait for an earlier one.
-    m_inspections.begin();
-    std::thread([this, begin, end, number = m_startNumber] {
-        ShowTagHex(begin, end, number);
-        m_inspections.end();
-    }).detach();
-}
-
-void CVexlorDlg::ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber) {
-    // The snapshot holds the bytes loaded so far; the tag shows once its last byte is among them.
-    presentation::HexBytes bytes = m_session.hexStore().snapshot();
-    if (bytes.end() > end) {
-        m_handOver.post([this, bytes = std::move(bytes), begin, end, startNumber] {
-            if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
-        });
-    } else {
-        m_handOver.post([this, startNumber] {
-            if (startNumber == m_startNumber) {
-                showMessage(FromUtf8(presentation::kFileLoadingMessage));
-            }
-        });
-    }
-}
-
-void CVexlorDlg::FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin,
-                              std::uint64_t end) {
-    m_controls.hexView->showSegment(bytes, begin, end);
-}
-
-void InspectionCount::begin() {
-    std::lock_guard guard(m_lock);
-    ++m_running;
-}
-
-void InspectionCount::end() {
-    std::lock_guard guard(m_lock);
-    if (--m_running == 0) m_none.notify_all();
-}
-
-void InspectionCount::waitForNone() {
-    std::unique_lock guard(m_lock);
-    m_none.wait(guard, [this] { return m_running == 0; });
-}
-
-void CVexlorDlg::ResetViews() {
-    m_controls.propertyGrid->removeAll();
-    m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
-    m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
-    m_tagListModel->clear();
-}
-
-void CVexlorDlg::AddInfoItem(const QString& group, const QString& name, const QString& value,
-                             const QString& description) {
-    QStandardItem* target = nullptr;
-    if (group == FromUtf8(presentation::kMetaDataGroup)) target = m_metaGroup.get();
-    if (group == FromUtf8(presentation::kStatisticsGroup)) target = m_statsGroup.get();
-    if (target) PropertyGrid::addItem(*target, name, value, description);
-}
-
-void CVexlorDlg::AddInfoItems(const std::vector<presentation::GridItem>& items) {
-    for (const presentation::GridItem& item : items) {
-        AddInfoItem(FromUtf8(item.group), FromUtf8(item.name), FromUtf8(item.value),
-                    FromUtf8(item.description));
-    }
-}
-
-void CVexlorDlg::FillMetaData() {
-    AddInfoItems(m_session.metaDataItems());
-}
-
-void CVexlorDlg::FillStatistics() {
-    AddInfoItems(m_session.statisticsItems());
-}
-
-void CVexlorDlg::ShowInfoGroups() {
-    if (m_metaGroup) m_controls.propertyGrid->addGroup(std::move(m_metaGroup));
-    if (m_statsGroup) m_controls.propertyGrid->addGroup(std::move(m_statsGroup));
-}
-
-void CVexlorDlg::BeginAnalysisFeedback() {
-    m_analysing = true;
-    m_progressFileSize = -1;
-    m_controls.startButton->setEnabled(false);
-    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(false);
-    m_controls.analysisProgress->setValue(0);
-    m_controls.analysisProgress->show();
-    m_progressClock.start();
-}
-
-void CVexlorDlg::OnRowAdded(std::int32_t row) {
-    m_tagListModel->rowAdded(row);
-    if (m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
-}
-
-void CVexlorDlg::ShowAnalysisProgress() {
-    if (m_progressFileSize < 0) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(m_session.filePath(), error);
-        m_progressFileSize = error ? 0 : static_cast<std::int64_t>(size);
-    }
-    const engine::SegmentList& segments = m_session.parser().segments();
-    const std::int64_t walked = segments.empty() ? 0 : segments.back().endPos + 1;
-    if (m_progressFileSize > 0) {
-        const int maximum = m_controls.analysisProgress->maximum();
-        m_controls.analysisProgress->setValue(static_cast<int>(
-            std::min<std::int64_t>(walked, m_progressFileSize) * maximum / m_progressFileSize));
-    }
-    // Paints the window and the rows so far; clicks and keys wait until the analysis has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_progressClock.restart();
-}
-
-void CVexlorDlg::EndAnalysisFeedback() {
-    m_tagListModel->flush();
-    m_controls.analysisProgress->hide();
-    m_controls.startButton->setEnabled(true);
-    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(true);
-    m_analysing = false;
-}
-
-void CVexlorDlg::OnMessage(std::string_view text) {
-    showMessage(FromUtf8(text));
-}
-
-void CVexlorDlg::OnLoaderMessage(std::string_view text) {
-    // On the loader's thread: the box is shown by the user-interface thread.
-    m_handOver.post([this, message = FromUtf8(text)] { showMessage(message); });
-}
-
-void CVexlorDlg::OnHexViewToggle() {
-    QPushButton* toggle = m_controls.hexToggleButton;
-    // Resizing keeps the window's top-left corner where it is.
-    if (toggle->text() == QLatin1String(kHexViewHide)) {
-        toggle->setText(QString::fromLatin1(kHexViewShow));
-        setFixedSize(m_compactRect.size());
-    } else {
-        toggle->setText(QString::fromLatin1(kHexViewHide));
-        setFixedSize(m_fullRect.size());
-    }
 }
 
 void CVexlorDlg::OnAbout() {

@@ -24,6 +24,7 @@
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "presentation/hex_bytes.h"
+#include "window/busy_window.h"
 #include "window/hand_over.h"
 #include "window/main_controls.h"
 #include "window/property_grid.h"
@@ -69,7 +70,8 @@ public:
     void OnInitDialog();
     int exec() override;
 
-    // Every message to the user: a modal box with one OK button, or the test hook.
+    // Every message to the user: a modal box with one OK button, or the test hook. While an
+    // analysis runs the box is modal through the busy window instead, which keeps a close.
     void showMessage(const QString& text);
 
     // Puts `path` into the path box and runs Start, as the user would.
@@ -78,6 +80,8 @@ public:
     void OnStart();
     void OnHexViewToggle();
     void OnShowAll();
+    // The hex view refused to copy a selection of `characters`: the user is told the limit.
+    void OnCopyRefused(quint64 characters);
     // A click on the tag list: the clicked row's tag is inspected off this thread.
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();
@@ -139,7 +143,7 @@ private:
     void FillStatistics();
     void ShowInfoGroups();
     // The inspection of one click, on its own thread: shows the segment [begin, end] once its
-    // last byte is loaded, else says the file is still being read.
+    // last byte is loaded, else says why not: the file is still being read, or was cut.
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
     void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
     void ShowLoaderProgress();
@@ -147,7 +151,8 @@ private:
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
-    void EndAnalysisFeedback();
+    // Whether a close was asked for while the analysis ran.
+    bool EndAnalysisFeedback();
 
     std::string m_dataFolder;
     // What worker threads hand to this thread; it outlives every worker (they end in the
@@ -173,6 +178,7 @@ private:
     QTimer* m_loaderTimer = nullptr;
 
     bool m_analysing = false;
+    BusyWindow m_busy{*this};
     QElapsedTimer m_progressClock;
     std::int64_t m_progressFileSize = -1;
 

@@ -76,4 +76,24 @@ TEST(AboutDialog, TextsOfEachLanguage) {
     }
 }
 
+// Every line of the About box's labels fits its label's width: none wraps into a line more.
+TEST(AboutDialog, EveryLineFitsOnOneLineInBothLanguages) {
+    for (const engine::UiLanguage language :
+         {engine::UiLanguage::English, engine::UiLanguage::Chinese}) {
+        LanguageScope scope(language);
+        CAboutDlg about;
+        // The main window's dialog font, at the About box's own size.
+        EXPECT_EQ(about.font().family(), QString("Noto Sans CJK SC"));
+        EXPECT_EQ(about.font().pointSize(), 9);
+        for (const QLabel* label : {about.nameVersionLabel(), about.authorLabel(),
+                                    about.makerLabel(), about.usageLabel(), about.rightsLabel()}) {
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split('\n')) {
+                EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+                    << line.toStdString() << " in " << metrics.horizontalAdvance(line) << " px";
+            }
+        }
+    }
+}
+
 }  // namespace

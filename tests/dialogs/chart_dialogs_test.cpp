@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QGraphicsSimpleTextItem>
+#include <QImage>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
@@ -177,6 +178,35 @@ TEST(ChartDialogs, AxesOfAShownChart) {
     EXPECT_TRUE(audio.chart()->bottomAxis()->isVisible());
     EXPECT_TRUE(audio.chart()->leftAxis()->isVisible());
     EXPECT_LT(audio.chart()->leftAxis()->min(), audio.chart()->leftAxis()->max());
+}
+
+// A series of one interval draws its point as a marker: red pixels where it lies.
+TEST(ChartDialogs, OnePointIsDrawnAsAMarker) {
+    TempFolder folder;
+    engine::FlvParser parser;
+    Analyse(parser, folder, "one.flv", File({}, {0, 23}));
+    Tarvoaudio audio(parser);
+    Show(audio);
+    CTchartvideo& view = *audio.chart();
+    ASSERT_EQ(Drawn(view), Points({{0, 23}}));
+    EXPECT_TRUE(view.GetChartSeries(0)->pointsVisible());
+
+    const QPoint at =
+        view.mapFromScene(view.chart()->mapToPosition(QPointF(0, 23), view.GetChartSeries(0)));
+    const QImage image = view.grab().toImage();
+    int red = 0;
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y) {
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 100 && c.blue() < 100) ++red;
+        }
+    }
+    EXPECT_GE(red, 5) << "at " << at.x() << "," << at.y();
+
+    // Two intervals have their line, no markers.
+    Analyse(parser, folder, "two.flv", File({}, {0, 23, 46}));
+    Tarvoaudio two(parser);
+    EXPECT_FALSE(two.chart()->GetChartSeries(0)->pointsVisible());
 }
 
 // Dragging with the left button scrolls both axes and redraws the line for the new window;

@@ -13,6 +13,7 @@
 
 #include "dialogs/check_findings_model.h"
 #include "dialogs/checkdlg.h"
+#include "engine/resource_strings.h"
 
 namespace {
 
@@ -47,6 +48,31 @@ TEST(CheckDialog, ModelTextsAndColoursByLevel) {
     EXPECT_NE(error, info);
     EXPECT_EQ(model.index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
               QColor(Qt::black));
+}
+
+// The title and the headers in the running language; the cells as the command line has them.
+TEST(CheckDialog, TitleAndHeadersInEachLanguage) {
+    const struct {
+        engine::UiLanguage language;
+        QString title;
+        QStringList headers;
+    } cases[] = {
+        {engine::UiLanguage::English, "Check", {"Level", "Code", "Offset", "Row", "Message"}},
+        {engine::UiLanguage::Chinese, "检查", {"级别", "代码", "偏移", "行", "信息"}},
+    };
+    const engine::UiLanguage saved = engine::CurrentUiLanguage();
+    for (const auto& c : cases) {
+        engine::SetUiLanguage(c.language);
+        CCheckDlg dialog(Findings(), 1, 1);
+        QStringList headers;
+        for (int column = 0; column < 5; ++column) {
+            headers << dialog.model()->headerData(column, Qt::Horizontal).toString();
+        }
+        EXPECT_EQ(dialog.windowTitle(), c.title);
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(dialog.model()->index(0, 0).data().toString(), "error");
+    }
+    engine::SetUiLanguage(saved);
 }
 
 TEST(CheckDialog, DoubleClickAsksForTheTagRowOrMinusOne) {

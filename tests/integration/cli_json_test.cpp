@@ -177,6 +177,22 @@ TEST(CliJson, ChineseTextsAndForeignBytesStayValidJson) {
     EXPECT_TRUE(json["metadataValues"]["profile"].IsNull());
 }
 
+// nginx-rtmp sends profile and level as 32 NUL bytes: the JSON keeps them, escaped.
+TEST(CliJson, NulBytesOfAMetadataTextAreKeptEscaped) {
+    CliInstall cli;
+    const Bytes body =
+        flvtest::amf::OnMetaData({{"profile", flvtest::amf::String(std::string(32, '\0'))}});
+    const Bytes file = flvtest::Concat(
+        {flvtest::FileHeader(), flvtest::ScriptTag(body), flvtest::Tag(9, {0x22, 0, 1}, 0)});
+    const RunResult result = cli.run({"--json", cli.write("nul.flv", file).string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string escaped;
+    for (int i = 0; i < 32; ++i) escaped += "\\u0000";
+    EXPECT_NE(result.out.find("\"profile\":\"" + escaped + "\""), std::string::npos);
+    const rapidjson::Document json = Parse(result.out);
+    EXPECT_EQ(json["metadata"]["profile"].GetStringLength(), 32u);
+}
+
 // Script tags first, then video and audio tags alternating.
 Bytes ManyTags(int scriptTags, int avTags) {
     Bytes file = flvtest::FileHeader();

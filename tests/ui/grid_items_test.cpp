@@ -91,4 +91,19 @@ TEST(GridItems, StatisticsFromTheLowerWordOfTheCounts) {
 }
 
 }  // namespace
+TEST(GridValueText, EndsAtTheFirstNulAndShowsOtherControlCharactersAsReplacements) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(32, '\0'), ""},
+        {std::string("Main\0\0\0", 7), "Main"},
+        {std::string("a\0b", 3), "a"},
+        {"a\tb\x7F",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
+        {"\x1B[31m", "\xEF\xBF\xBD[31m"},
+        {"nginx-rtmp \xE9\xAB\x98", "nginx-rtmp \xE9\xAB\x98"},
+        {"", ""},
+    };
+    for (const auto& [value, shown] : cases) EXPECT_EQ(GridValueText(value), shown) << value;
+}
+
 }  // namespace presentation

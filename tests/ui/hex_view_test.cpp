@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -194,6 +195,33 @@ TEST(HexLoader, OpenFailureKeepsThePreviousFile) {
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Failed to open files!"});
     EXPECT_EQ(store.bytesLoaded(), 50u);
     EXPECT_EQ(store.ShowTagHex(40, 49), ReferenceTagHex(file, 40, 49));
+}
+
+TEST(HexLoader, PathThatBecameAFifoIsRefusedWithoutWaitingForAWriter) {
+    TempFolder folder;
+    const std::filesystem::path fifo = folder.path() / "a.flv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    HexStore store;
+    Messages messages;
+    EXPECT_EQ(Load(store, fifo, 10, &messages), HexLoadResult::OpenFailed);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Failed to open files!"});
+}
+
+// A file that now ends before the analysed bytes: what was read shows, and an inspection of
+// the rest has the loader's message instead of the one for a load that still runs.
+TEST(HexLoader, FileCutBeforeTheLastByteLeavesItsMessageForTheBytesNotRead) {
+    TempFolder folder;
+    const Bytes file = CountingBytes(40);
+    HexStore store;
+    EXPECT_EQ(store.inspect(0).message, kFileLoadingMessage);
+    ASSERT_EQ(Load(store, folder.write("a.flv", file), 99), HexLoadResult::Loaded);
+    EXPECT_EQ(store.inspect(39).message, "");
+    EXPECT_EQ(store.inspect(39).bytes.end(), 40u);
+    EXPECT_EQ(store.inspect(40).message, kHexFileCutMessage);
+
+    // A whole file past its last byte leaves none; the next load forgets it.
+    ASSERT_EQ(Load(store, folder.write("b.flv", file), 39), HexLoadResult::Loaded);
+    EXPECT_EQ(store.inspect(40).message, kFileLoadingMessage);
 }
 
 TEST(HexLoader, NothingToLoadWithoutASegment) {

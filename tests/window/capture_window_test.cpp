@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -150,6 +151,35 @@ TEST(WindowCaptureWithoutTool, MissingRtmpdumpIsToldAndTheWindowStaysIdle) {
     EXPECT_TRUE(window->controls().pathEdit->isEnabled());
     EXPECT_FALSE(window->controls().rtmpStartButton->isHidden());
     EXPECT_TRUE(window->controls().rtmpStopButton->isHidden());
+}
+
+// After a capture of "first", a start of "second" that fails: Start with the second URL in the
+// path box looks for the second capture's file, which was never made.
+TEST(WindowCaptureWithoutTool, FailedStartLeavesStartTheFileOfTheCaptureThatNeverBegan) {
+    if (capture::rtmpdumpPath() != capture::kRtmpdumpName) {
+        GTEST_SKIP() << "an rtmpdump lies beside the test program";
+    }
+    TempFolder folder;
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    // What the capture of rtmp://127.0.0.1/live/first left.
+    const std::string first = window->dataFolder() + "first.flv";
+    std::filesystem::create_directories(window->dataFolder());
+    std::filesystem::copy_file(folder.write("clip.flv", presentation::testing::FlvHeader()), first);
+    window->session().setCaptureFilePath(first);
+
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", folder.path().c_str(), 1);
+    window->controls().pathEdit->setText("rtmp://127.0.0.1:1/live/second");
+    QTest::mouseClick(window->controls().rtmpStartButton, Qt::LeftButton);
+    setenv("PATH", savedPath.c_str(), 1);
+    QTest::mouseClick(window->controls().startButton, Qt::LeftButton);
+
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[0].startsWith("rtmpdump启动失败: "));
+    EXPECT_EQ(messages.texts()[1], QString("Failed to open file!"));
+    EXPECT_EQ(window->session().filePath(), window->dataFolder() + "second.flv");
 }
 
 TEST(WindowCaptureWithoutTool, PathBoxWithoutRtmpHidesTheSizeLabelsAtTheNextNotification) {

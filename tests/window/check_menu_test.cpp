@@ -62,4 +62,15 @@ TEST(CheckMenuTest, EmptyFileLeavesNoFindingsToOpen) {
     EXPECT_FALSE(window->checkAction()->isEnabled());
 }
 
+// The menu entry speaks the layout's language, like every other text of it.
+TEST(CheckMenuTest, EntryTextFollowsTheLayoutsLanguage) {
+    TempFolder folder;
+    for (const auto& [language, text] :
+         {std::pair{engine::UiLanguage::English, QString("Check…")},
+          std::pair{engine::UiLanguage::Chinese, QString("检查…")}}) {
+        windowtest::LanguageScope scope(language);
+        EXPECT_EQ(MakeWindow(folder.path())->checkAction()->text(), text);
+    }
+}
+
 }  // namespace

@@ -10,9 +10,11 @@
 #include <QTableView>
 #include <QTest>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "presentation/copy_texts.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
 #include "test_files.h"
@@ -203,6 +205,52 @@ TEST_F(HexPanelTest, ViewKeepsTheTagAcrossAStartUntilTheNextClick) {
     start("again.flv", presentation::testing::FlvHeader());
     window->session().WaitForLoader();
     EXPECT_EQ(copiedText(), ScriptTagText(file));
+}
+
+TEST_F(HexPanelTest, FileCutDuringTheLoadAnswersAClickBeyondItWithTheLoadersMessage) {
+    window->session().setHexLoadOptions(gate.options());
+    // A tag of 20000 bytes after the two: longer than what the loader's first read buffers.
+    Bytes file = ScriptTagFile();
+    AppendTag(file, 9, 20000, 80, 0x22);
+    const auto path = folder.write("long.flv", file);
+    window->StartWith(QString::fromStdString(path.string()));
+    // The loader has read its first block; the file now ends inside the long tag.
+    std::filesystem::resize_file(path, 10000);
+    gate.open();
+    window->session().WaitForLoader();
+    ASSERT_LT(window->session().hexStore().bytesLoaded(), file.size());
+
+    clickRow(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.texts().size() == 2; }, 5000));
+    EXPECT_EQ(messages.texts().last(), windowtest::Utf8(presentation::kHexFileCutMessage));
+    // What the loader did read still shows.
+    clickRow(1);
+    ASSERT_TRUE(waitForView());
+    EXPECT_EQ(view().layout().firstByte(), 328u);
+    EXPECT_EQ(messages.texts().size(), 2);
+}
+
+TEST_F(HexPanelTest, CopyOfMoreThanTheLimitSaysWhyAndWithTheLimit) {
+    // Show all of a file whose text is longer than a copy may be.
+    Bytes file = presentation::testing::FlvHeader();
+    const std::uint64_t tags = hexview::HexView::kMaxCopyCharacters / 3 / 65536 + 1;
+    for (std::uint64_t i = 0; i < tags; ++i) AppendTag(file, 9, 65536, i * 40, 0x22);
+    start("big.flv", file);
+    window->session().WaitForLoader();
+    QTest::mouseClick(window->controls().showAllButton, Qt::LeftButton);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    view().setFocus();
+    QTest::keyClick(&view(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
+
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    ASSERT_EQ(messages.texts().size(), 2);
+    const QString refusal = messages.texts().last();
+    EXPECT_TRUE(refusal.contains(
+        QString::fromStdString(presentation::GroupedDecimal(hexview::HexView::kMaxCopyCharacters))))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(
+        QString::fromStdString(presentation::GroupedDecimal(view().selectedLength()))));
 }
 
 TEST(HexPanelClose, ClosingTheWindowDuringALoadEndsAtOnce) {

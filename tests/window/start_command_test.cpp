@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <string>
 #include <vector>
@@ -178,5 +186,108 @@ TEST_F(StartCommandTest, EmptyFileAfterAnAnalysisEmptiesTheViewsAndKeepsTheButto
     EXPECT_EQ(window->controls().propertyGrid->model()->rowCount(), 0);
     EXPECT_TRUE(AnalysisButtonsShown(window->controls()));
 }
+
+namespace fifo {
+
+// A FIFO as the path, once without a writer and once with one that has written a whole file
+// into it: neither is opened for the analysis (which would wait for a writer, and would leave
+// the hex load other bytes than the walk saw), and the window closes at once afterwards.
+class StartFifoTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StartFifoTest, FifoIsRefusedWithoutOpeningItAndTheWindowCloses) {
+    TempFolder folder;
+    MessageRecorder messages;
+    const std::filesystem::path fifo = folder.path() / "stream.flv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes file = SmallFile();
+    int writer = -1;
+    if (GetParam()) {
+        // Read and write: the FIFO then has a writer without waiting for a reader.
+        writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    }
+    auto window = MakeWindow(folder.path());
+    window->show();
+
+    window->StartWith(QString::fromStdString(fifo.string()));
+
+    EXPECT_EQ(messages.texts(), QStringList{"Failed to open file!"});
+    EXPECT_EQ(window->tagListModel()->rowCount(), 0);
+    window->session().WaitForLoader();
+    EXPECT_EQ(window->session().hexStore().bytesLoaded(), 0u);
+    if (writer >= 0) {
+        // Every byte is still in the FIFO: nothing read it.
+        std::vector<std::uint8_t> left(file.size() + 1);
+        EXPECT_EQ(::read(writer, left.data(), left.size()), static_cast<ssize_t>(file.size()));
+        ::close(writer);
+    }
+    QTest::mouseClick(window->controls().exitButton, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, StartFifoTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithAWriter" : "WithoutAWriter");
+                         });
+
+}  // namespace fifo
+
+// The close box pressed while the analysis runs (at its first message, inside the walk, and at
+// its last): the analysis and every message still come, then the window closes.
+TEST(StartClose, CloseAskedForDuringTheAnalysisClosesTheWindowWhenItIsOver) {
+    TempFolder folder;
+    std::unique_ptr<CVexlorDlg> window;
+    QStringList visibleAt;
+    MessageRecorder messages([&](const QString& text) {
+        QCloseEvent close;
+        QApplication::sendEvent(window.get(), &close);
+        if (window->isVisible()) visibleAt.append(text);
+    });
+    window = MakeWindow(folder.path());
+    window->show();
+
+    window->StartWith(QString::fromStdString(folder.write("bad.flv", SmallFile('X')).string()));
+
+    EXPECT_EQ(messages.texts(), (QStringList{"Failed to parse flv header!", "Finish!"}));
+    EXPECT_EQ(visibleAt, messages.texts());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+// No message box of the analysis has the progress bar standing behind it: files whose
+// analysis ends with "Finish!", with a message inside the walk too, or with the size test.
+struct ProgressCase {
+    const char* name;
+    Bytes file;
+    QStringList messages;
+};
+
+class StartProgressTest : public StartCommandTest,
+                          public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(StartProgressTest, ProgressBarIsHiddenBeforeEveryMessageOfTheAnalysis) {
+    QStringList barShownAt;
+    const QProgressBar& bar = *window->controls().analysisProgress;
+    MessageRecorder recorder([&](const QString& text) {
+        if (!bar.isHidden()) barShownAt.append(text);
+    });
+    window->show();
+    window->StartWith(QString::fromStdString(folder.write("a.flv", GetParam().file).string()));
+
+    EXPECT_EQ(recorder.texts(), GetParam().messages);
+    EXPECT_EQ(barShownAt, QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StartProgressTest,
+    ::testing::Values(ProgressCase{"Finish", SmallFile(), {"Finish!"}},
+                      ProgressCase{
+                          "BadHeader", SmallFile('X'), {"Failed to parse flv header!", "Finish!"}},
+                      ProgressCase{"EmptyFile", Bytes(), {"error: file size = 0"}}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -113,6 +114,22 @@ TEST_F(TagListTest, ColumnsHaveTheirWidthsAndAClickOnAHeaderDoesNotSort) {
     const QModelIndexList selected = list().selectionModel()->selectedIndexes();
     EXPECT_EQ(selected.size(), 6);
     for (const QModelIndex& index : selected) EXPECT_EQ(index.row(), 2);
+}
+
+TEST_F(TagListTest, StartShowsTheListFromItsFirstRowWhereverTheLastOneWasScrolledTo) {
+    const QString path = QString::fromStdString(folder.write("many.flv", FileOfTags(300)).string());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->StartWith(path);
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_GT(list().verticalScrollBar()->value(), 0);
+    ASSERT_GT(list().rowAt(0), 200);
+
+    window->StartWith(path);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list().rowAt(0), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/resource_strings.h"
@@ -15,11 +16,15 @@
 
 namespace windowtest {
 
-// Records every message box of the windows while it lives.
+// Records every message box of the windows while it lives; `onMessage`, when given, runs
+// after each one is recorded, where the box would be shown.
 class MessageRecorder {
 public:
-    MessageRecorder() {
-        CVexlorDlg::setMessageHook([this](const QString& text) { m_texts.append(text); });
+    explicit MessageRecorder(std::function<void(const QString&)> onMessage = {}) {
+        CVexlorDlg::setMessageHook([this, onMessage = std::move(onMessage)](const QString& text) {
+            m_texts.append(text);
+            if (onMessage) onMessage(text);
+        });
     }
     ~MessageRecorder() { CVexlorDlg::setMessageHook({}); }
     MessageRecorder(const MessageRecorder&) = delete;

@@ -6,8 +6,12 @@
 //   env NAME             prints "NAME=value" ("NAME=(unset)") on standard output
 //   fds                  prints "fds" and its open descriptors on standard output
 //   tag WORD             nothing; makes a command line unique
+//   child-ending-with-me starts "proc_helper sleep 60000" through the library with
+//                        endWithParent and prints "child PID" on standard output
 // Ends with 0 after the last command. The report goes to the descriptor named by
 // FRAMEWORK_PROCESS_WAIT_FILE, decoded here on its own rather than with the library's code.
+
+#include "framework/process/process.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -55,6 +60,20 @@ void printDescriptors() {
     std::printf("\n");
 }
 
+void startChildEndingWithMe() {
+    framework::process::ProcessOptions options;
+    options.args = {"sleep", "60000"};
+    options.endWithParent = true;
+    boost::system::error_code ec;
+    framework::process::Process child;
+    child.create(std::filesystem::read_symlink("/proc/self/exe").string(), options, ec);
+    if (ec) std::exit(123);
+    std::printf("child %u\n", child.pid());
+    std::fflush(stdout);
+    // The handle goes, the child stays: it is to end with this process.
+    child.close(ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +97,8 @@ int main(int argc, char** argv) {
             std::printf("%s=%s\n", name.c_str(), value != nullptr ? value : "(unset)");
         } else if (command == "fds") {
             printDescriptors();
+        } else if (command == "child-ending-with-me") {
+            startChildEndingWithMe();
         } else if (command == "tag") {
             next();
         } else {

@@ -286,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StartUpCase {
     bool wait;
+    bool endWithParent;  // started by fork and exec rather than posix_spawn
     std::string output;
 };
 
@@ -303,6 +304,7 @@ TEST_P(StartUp, ChildGetsParentIdAndOnlyItsOwnDescriptors) {
         {"env", kParentIdVariable, "env", kWaitFileVariable, "fds", "ready", "system", "0"});
     options.stdoutFd = ::fileno(out);
     options.wait = GetParam().wait;
+    options.endWithParent = GetParam().endWithParent;
     error_code ec;
     Process child;
     child.create(kHelper, options, ec);
@@ -323,10 +325,57 @@ TEST_P(StartUp, ChildGetsParentIdAndOnlyItsOwnDescriptors) {
     EXPECT_STREQ(std::getenv(kParentIdVariable), parentId.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaitOrNot, StartUp,
-    ::testing::Values(StartUpCase{false, std::string(kWaitFileVariable) + "=(unset)\nfds 0 1 2\n"},
-                      StartUpCase{true, std::string(kWaitFileVariable) + "=3\nfds 0 1 2 3\n"}));
+const std::string kNoWaitOutput = std::string(kWaitFileVariable) + "=(unset)\nfds 0 1 2\n";
+const std::string kWaitOutput = std::string(kWaitFileVariable) + "=3\nfds 0 1 2 3\n";
+
+INSTANTIATE_TEST_SUITE_P(WaitOrNot, StartUp,
+                         ::testing::Values(StartUpCase{false, false, kNoWaitOutput},
+                                           StartUpCase{true, false, kWaitOutput},
+                                           StartUpCase{false, true, kNoWaitOutput},
+                                           StartUpCase{true, true, kWaitOutput}));
+
+TEST_F(ProcessTest, ChildEndingWithParentReportsAMissingProgram) {
+    ProcessOptions options;
+    options.endWithParent = true;
+    error_code ec;
+    Process child;
+    child.create("/nonexistent/program", options, ec);
+    EXPECT_EQ(ec.value(), ENOENT);
+    EXPECT_FALSE(child.is_open());
+}
+
+// A child started with endWithParent by a process that is then killed: it ends too, instead of
+// going on with init as its parent.
+TEST_F(ProcessTest, ChildEndingWithParentEndsWhenItsParentIsKilled) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ProcessOptions options = withArgs({"child-ending-with-me", "sleep", "60000"});
+    options.stdoutFd = ends[1];
+    error_code ec;
+    Process parent;
+    parent.create(kHelper, options, ec);
+    ::close(ends[1]);
+    ASSERT_FALSE(ec) << ec.message();
+    ChildGuard parentGuard(parent.pid());
+
+    std::string line;
+    char c = 0;
+    pollfd readable{ends[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 10000) == 1 &&
+           ::read(ends[0], &c, 1) == 1) {
+        line.push_back(c);
+    }
+    ::close(ends[0]);
+    ASSERT_TRUE(line.starts_with("child ")) << line;
+    const auto pid = static_cast<std::uint32_t>(std::stoul(line.substr(6)));
+    // Watches the grandchild; killed at the end should it still run.
+    ChildGuard grandchild(pid);
+    ASSERT_GE(grandchild.fd(), 0);
+
+    parent.kill(ec);
+    pollfd ended{grandchild.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 10000), 1);
+}
 
 }  // namespace
 }  // namespace framework::process
