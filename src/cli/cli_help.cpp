@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include "cli/cli_options.h"
 
 namespace cli {
 namespace {
+
+constexpr std::size_t kHelpColumns = 80;
 
 std::string OptionColumn(const OptionEntry& option) {
     std::string text;
@@ -53,10 +56,29 @@ std::string HelpText() {
     }
     std::string text = kUsage;
     text.append(kAbout);
+    // Descriptions wrap at word boundaries within a terminal's 80 columns, continued under
+    // their own first word.
+    const std::size_t indent = width + 4;
     for (const OptionEntry& option : OptionTable()) {
         const std::string column = OptionColumn(option);
         text.append("  ").append(column).append(width - column.size() + 2, ' ');
-        text.append(option.description).append("\n");
+        std::size_t at = indent;
+        std::string_view rest = option.description;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            const std::string_view word = rest.substr(0, end);
+            if (at > indent && at + 1 + word.size() > kHelpColumns) {
+                text.append("\n").append(indent, ' ');
+                at = indent;
+            } else if (at > indent) {
+                text.append(" ");
+                ++at;
+            }
+            text.append(word);
+            at += word.size();
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        text.append("\n");
     }
     text.append(kDetails);
     return text;
