@@ -6,13 +6,12 @@
 namespace cli {
 
 const char* const kUsage =
-    "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh] [--json] "
-    "[--resync]\n"
-    "                  FILE\n"
+    "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh]\n"
+    "                  [--json] [--resync] FILE\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] --hex-all FILE\n"
-    "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out] [--audio-out]\n"
-    "                  [--lang en|zh] [--json]\n"
+    "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
+    "                  [--audio-out] [--lang en|zh] [--json]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS] FILE\n"
     "       vexlor-cli --help | --version\n";
 

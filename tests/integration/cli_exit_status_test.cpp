@@ -280,19 +280,24 @@ TEST(CliInfo, HelpDescribesEveryOptionOfTheParser) {
     for (const cli::OptionEntry& option : cli::OptionTable()) {
         SCOPED_TRACE(option.name);
         EXPECT_FALSE(option.description.empty());
-        // "  [-h, ]--name[ VALUE]  description", the description after two blanks or more.
+        // "  [-h, ]--name[ VALUE]  description", the description after two blanks or more and
+        // wrapped onto lines that begin where it does.
         std::string column = "  ";
         if (!option.alias.empty()) column.append(option.alias).append(", ");
         column.append(option.name);
         if (!option.value.empty()) column.append(" ").append(option.value);
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.starts_with(column + "  ") &&
-                   l.find_first_not_of(' ', column.size()) ==
-                       l.size() - option.description.size() &&
-                   l.ends_with(option.description);
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(column + "  ");
         });
-        EXPECT_NE(line, lines.end()) << help.out;
+        ASSERT_NE(line, lines.end()) << help.out;
+        const std::size_t indent = line->find_first_not_of(' ', column.size());
+        std::string description = line->substr(indent);
+        while (++line != lines.end() && line->find_first_not_of(' ') == indent) {
+            description.append(" ").append(line->substr(indent));
+        }
+        EXPECT_EQ(description, option.description);
     }
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
     for (const char* part : {"Exit status:", "  0  analysed", "  1  nothing analysed",
                              "  2  analysed, but", "--no-limit", "5000", "Examples:"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
