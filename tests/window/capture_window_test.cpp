@@ -75,9 +75,11 @@ TEST_F(WindowCaptureTest, CapturesStopsAndStartAnalysesTheCapturedFile) {
     const std::uint32_t pid = toolPid();
     ASSERT_NE(pid, 0u);
 
-    // The label follows the file as it grows.
+    // The label follows the file as it grows. The wait covers a couple of seconds of the
+    // stream: its first key frame alone can take most of 20 KB, and the analysis below asks
+    // for more than ten video tags.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return capture::CaptureFileSize(captureFile()) > 20000; }, 15000));
+        QTest::qWaitFor([&] { return capture::CaptureFileSize(captureFile()) > 60000; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controls().sizeLabel->text().endsWith("KB"); }, 3000))
         << controls().sizeLabel->text().toStdString();
 
