@@ -3,11 +3,13 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <thread>
 
 #include "hexview/hex_view.h"
 #include "presentation/copy_texts.h"
+#include "presentation/window_placement.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
 
@@ -96,12 +98,26 @@ void CVexlorDlg::OnLoaderMessage(std::string_view text) {
 
 void CVexlorDlg::OnHexViewToggle() {
     QPushButton* toggle = m_controls.hexToggleButton;
-    // Resizing keeps the window's top-left corner where it is.
+    // Resizing keeps the window's top-left corner where it is, unless the wide window would
+    // leave the screen: then it moves left as far as needed, and back by as much on closing.
     if (toggle->text() == QLatin1String(kHexViewHide)) {
         toggle->setText(QString::fromLatin1(kHexViewShow));
         setFixedSize(m_compactRect.size());
+        if (m_hexPanelShift != 0) move(pos() + QPoint(m_hexPanelShift, 0));
+        m_hexPanelShift = 0;
     } else {
         toggle->setText(QString::fromLatin1(kHexViewHide));
+        m_hexPanelShift = 0;
+        if (const QScreen* at = screen()) {
+            const QRect frame = frameGeometry();
+            const QRect available = at->availableGeometry();
+            const int wideWidth = frame.width() + m_fullRect.width() - m_compactRect.width();
+            const presentation::ScreenPoint topLeft = presentation::WidenedTopLeft(
+                {frame.x(), frame.y(), frame.width(), frame.height()}, wideWidth,
+                {available.x(), available.y(), available.width(), available.height()});
+            m_hexPanelShift = frame.x() - topLeft.x;
+        }
+        if (m_hexPanelShift != 0) move(pos() - QPoint(m_hexPanelShift, 0));
         setFixedSize(m_fullRect.size());
     }
 }

@@ -4,21 +4,23 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "window/elided_tip_delegate.h"
 
 namespace {
 
 constexpr int kDescriptionRole = Qt::UserRole + 1;
 constexpr int kOriginalValueRole = Qt::UserRole + 2;
 
-// Rows as tight as a property grid's: the text's height and a pixel above and below.
-class CompactRowDelegate : public QStyledItemDelegate {
+// Rows as tight as a property grid's: the text's height and a pixel above and below. A value
+// too wide for its column is cut with "…" and has its whole text as tooltip.
+class CompactRowDelegate : public ElidedTipDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ElidedTipDelegate::ElidedTipDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QSize size = ElidedTipDelegate::sizeHint(option, index);
         size.setHeight(option.fontMetrics.height() + 2);
         return size;
     }
@@ -37,6 +39,15 @@ PropertyGrid::PropertyGrid(QWidget* parent)
     layout->addWidget(m_view);
     layout->addWidget(m_description);
 
+    // The value column fills the rest of the viewport. A stretched last section never gets
+    // narrower than the size its section was made with, the header's default (100 pixels):
+    // beside the name column it ran past the narrow viewport and was clipped there instead of
+    // cut with "…". Sections made of one pixel, before the model gives them, shrink to the room
+    // left; the header's own minimum follows the font's widest glyph, so it is set too.
+    QHeaderView* header = m_view->header();
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(1);
+    header->setStretchLastSection(true);
     m_view->setModel(m_model);
     m_view->setHeaderHidden(true);
     m_view->setRootIsDecorated(true);
@@ -48,7 +59,7 @@ PropertyGrid::PropertyGrid(QWidget* parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed);
-    m_view->header()->setStretchLastSection(true);
+    m_view->setTextElideMode(Qt::ElideRight);
 
     m_description->setFrameShape(QFrame::StyledPanel);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -40,6 +40,7 @@
 #include "presentation/hex_store.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
+#include "window/elided_tip_delegate.h"
 #include "window/path_edit.h"
 #include "window/qt_text.h"
 #include "window/tag_list_model.h"
@@ -238,6 +239,8 @@ void CVexlorDlg::SetUpTagList() {
     list->setShowGrid(true);
     list->setSortingEnabled(false);
     list->setWordWrap(false);
+    // A text wider than its column is cut with "…" and has its whole text as tooltip.
+    list->setItemDelegate(new ElidedTipDelegate(list));
 
     // The selection looks the same with and without the focus.
     QPalette palette = list->palette();

@@ -171,6 +171,8 @@ private:
     PropertyGrid::Group m_statsGroup;
     QRect m_fullRect;
     QRect m_compactRect;
+    // How far the opening of the hex panel moved the window left; it moves back on closing.
+    int m_hexPanelShift = 0;
 
     // Counts the Starts, so that an inspection of an earlier file is not shown.
     std::uint64_t m_startNumber = 0;

@@ -1,5 +1,5 @@
-// The start-up: the language and layout from "configure.ini", the compact window, and the real
-// program's data folder and log backup over two start-ups.
+// The start-up: the language and layout from "configure.ini", the compact window and where it
+// widens, and the real program's data folder and log backup over two start-ups.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -123,9 +125,13 @@ TEST_P(WindowSizeTest, OpensCompactAndTheToggleWidensItInPlace) {
     EXPECT_GE(controls.hexView->geometry().left(), window->width());
     EXPECT_EQ(controls.hexToggleButton->text(), QString("Hex view>>"));
 
-    window->move(40, 30);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // At the left edge of the screen's usable area the window has nowhere further left to go,
+    // however narrow the screen.
+    const QRect available = window->screen()->availableGeometry();
+    window->move(available.left(), available.top() + 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos().x() == available.left(); }, 5000));
     const QPoint topLeft = window->pos();
 
     QTest::mouseClick(controls.hexToggleButton, Qt::LeftButton);
@@ -138,6 +144,32 @@ TEST_P(WindowSizeTest, OpensCompactAndTheToggleWidensItInPlace) {
     EXPECT_EQ(controls.hexToggleButton->text(), QString("Hex view>>"));
     EXPECT_EQ(window->size(), window->compactRect().size());
     EXPECT_EQ(window->pos(), topLeft);
+}
+
+TEST_P(WindowSizeTest, NearTheScreensRightEdgeTheWideWindowMovesLeftAndBackOnClosing) {
+    LanguageScope language(GetParam());
+    TempFolder program;
+    auto window = MakeWindow(program.path());
+    QPushButton* toggle = window->controls().hexToggleButton;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect available = window->screen()->availableGeometry();
+    const QPoint start(available.right() - window->width() / 2, available.top() + 30);
+    window->move(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == start; }, 5000));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    const QRect wide = window->frameGeometry();
+    EXPECT_EQ(window->size(), window->fullRect().size());
+    // Moved left just enough to end at the area's right edge; a window wider than the area
+    // (the offscreen screen is small) starts at the area's left edge instead.
+    EXPECT_EQ(wide.left(), std::max(available.left(), available.right() + 1 - wide.width()));
+    EXPECT_TRUE(available.contains(wide) || wide.width() > available.width());
+    EXPECT_EQ(wide.top(), start.y());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(window->size(), window->compactRect().size());
+    EXPECT_EQ(window->pos(), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, WindowSizeTest,

@@ -1,6 +1,6 @@
 // The tag list: the model under QAbstractItemModelTester while an analysis fills it, rows
-// announced in batches, colours that follow the type column wherever the user moved it, and
-// headers that move but never sort.
+// announced in batches, colours that follow the type column wherever the user moved it, headers
+// that move but never sort, and texts too wide for their column given whole as tooltip.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
+#include "cell_text_probe.h"
 #include "test_files.h"
 #include "window/tag_list_model.h"
 #include "window_test_support.h"
@@ -24,6 +26,7 @@ using presentation::testing::EmptyOnMetaData;
 using presentation::testing::TempFolder;
 using windowtest::MakeWindow;
 using windowtest::MessageRecorder;
+using windowtest::ToolTipOver;
 
 // A script tag, then `count` tags alternating Sorenson video and MP3 audio.
 Bytes FileOfTags(int count) {
@@ -89,6 +92,30 @@ TEST_F(TagListTest, ColoursFollowTheTypeColumnAfterItMoved) {
               QColor(Qt::black));
     EXPECT_EQ(window->tagListModel()->index(1, 4).data(Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignCenter));
+}
+
+TEST_F(TagListTest, ATextWiderThanItsColumnIsCutAndWholeInItsTooltip) {
+    // Nellymoser 16-kHz mono, 44 kHz, 16 bits, stereo: a first-byte text far wider than the 150
+    // pixels of its column in any font.
+    Bytes file = presentation::testing::FlvHeader();
+    AppendTagData(file, 8, 0, {0x4F, 0x00});
+    window->StartWith(QString::fromStdString(folder.write("wide.flv", file).string()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const QModelIndex firstByte = window->tagListModel()->index(0, 5);
+    const QString text = firstByte.data().toString();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Nellymoser"))) << text.toStdString();
+    const QStringList drawn = windowtest::DrawnTexts(*list().viewport());
+    EXPECT_FALSE(drawn.contains(text)) << drawn.join(u' ').toStdString();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString& shown) {
+        return shown.size() > 1 && shown.endsWith(QChar(0x2026)) &&
+               text.startsWith(shown.chopped(1));
+    })) << drawn.join(u' ').toStdString();
+
+    EXPECT_EQ(ToolTipOver(list(), firstByte), text.toStdString());
+    // The number "0" fits its column of 50 pixels.
+    EXPECT_EQ(ToolTipOver(list(), window->tagListModel()->index(0, 0)), std::nullopt);
 }
 
 TEST_F(TagListTest, ColumnsHaveTheirWidthsAndAClickOnAHeaderDoesNotSort) {
