@@ -1,5 +1,7 @@
 #include "engine/code_tables.h"
 
+#include "engine/enhanced_fourcc.h"
+
 #include <array>
 #include <initializer_list>
 
@@ -53,11 +55,41 @@ constexpr NibbleTable kVideoCodecs = {
     "AVC",
 };
 
+// Enhanced RTMP packet types (VideoPacketType, AudioPacketType), named as the format names them.
+constexpr NibbleTable kVideoPacketTypes = {
+    "SequenceStart", "CodedFrames",          "SequenceEnd", "CodedFramesX",
+    "Metadata",      "MPEG2TSSequenceStart", "Multitrack",  "ModEx",
+};
+constexpr NibbleTable kAudioPacketTypes = {
+    "SequenceStart", "CodedFrames", "SequenceEnd", "", "MultichannelConfig", "Multitrack", "",
+    "ModEx",
+};
+
 constexpr std::string_view kGridUnknown = "unknown";
 
 std::string_view Named(const NibbleTable& table, unsigned index, UiLanguage language) {
     std::string_view name = table[index & 0x0F];
     return name.empty() ? ResourceString(ids::kUnknown, language) : name;
+}
+
+// The FourCC as it stands, with a byte outside printable ASCII as '?' so the text stays valid
+// UTF-8; string 115 when the tag holds none.
+std::string FourCcText(std::string_view fourCc, UiLanguage language) {
+    if (fourCc.empty()) return std::string(ResourceString(ids::kUnknown, language));
+    std::string text(fourCc);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) c = '?';
+    }
+    return text;
+}
+
+std::string EnhancedPart(const NibbleTable& packetTypes, std::uint8_t flags,
+                         std::string_view fourCc, UiLanguage language) {
+    std::string text = FourCcText(fourCc, language);
+    text += ' ';
+    text += Named(packetTypes, flags & 0x0F, language);
+    return text;
 }
 
 std::string Joined(std::initializer_list<std::string_view> parts) {
@@ -106,6 +138,18 @@ std::string DescribeVideoFlags(std::uint8_t flags, UiLanguage language) {
 
 std::string DescribeVideoFlags(std::uint8_t flags) {
     return DescribeVideoFlags(flags, CurrentUiLanguage());
+}
+
+std::string DescribeVideoTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language) {
+    if (!IsEnhancedVideo(flags)) return DescribeVideoFlags(flags, language);
+    return Joined({Named(kFrameTypes, (flags >> 4) & 0x07, language),
+                   EnhancedPart(kVideoPacketTypes, flags, fourCc, language)});
+}
+
+std::string DescribeAudioTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language) {
+    if (!IsEnhancedAudio(flags)) return DescribeAudioFlags(flags, language);
+    return Joined({Named(kSoundFormats, flags >> 4, language),
+                   EnhancedPart(kAudioPacketTypes, flags, fourCc, language)});
 }
 
 std::string_view VideoCodecName(std::int32_t videocodecid) {

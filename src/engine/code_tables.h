@@ -24,6 +24,13 @@ std::string DescribeAudioFlags(std::uint8_t flags, UiLanguage language);
 std::string DescribeVideoFlags(std::uint8_t flags);
 std::string DescribeVideoFlags(std::uint8_t flags, UiLanguage language);
 
+// Column 5 of a tag: the legacy texts above, except for an Enhanced RTMP tag (video with bit 7
+// set, audio with SoundFormat 9), which reads the frame type (video) or "reserved" (audio),
+// then the FourCC and the packet type's name, e.g. "key frame|hvc1 CodedFrames". `fourCc` is
+// the tag's four FourCC bytes, empty when the tag is too short for them (string 115 then).
+std::string DescribeVideoTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language);
+std::string DescribeAudioTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language);
+
 // The grid's names of the metadata values videocodecid and audiocodecid.
 std::string_view VideoCodecName(std::int32_t videocodecid);
 std::string_view AudioCodecName(std::int32_t audiocodecid);

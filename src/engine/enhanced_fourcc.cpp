@@ -1,0 +1,65 @@
+#include "engine/enhanced_fourcc.h"
+
+namespace engine {
+namespace {
+
+constexpr unsigned kModEx = 7;
+constexpr unsigned kVideoMetadata = 4;
+constexpr unsigned kVideoMultitrack = 6;
+constexpr unsigned kAudioMultitrack = 5;
+constexpr unsigned kVideoCommandFrame = 5;
+constexpr std::size_t kFourCcSize = 4;
+
+}  // namespace
+
+std::optional<std::size_t> EnhancedFourCcOffset(bool video, TagDataParts data) {
+    const std::size_t size = data.head.size() + data.rest.size();
+    auto at = [&](std::size_t index) {
+        return index < data.head.size() ? data.head[index] : data.rest[index - data.head.size()];
+    };
+    if (size == 0) return std::nullopt;
+    const std::uint8_t first = at(0);
+    const unsigned frameType = (first >> 4) & 0x07;
+    unsigned packetType = first & 0x0F;
+    std::size_t position = 1;
+    // Each ModEx prefix is a size byte (256 escapes to a 16-bit size), that many bytes, and a
+    // byte whose low nibble is the next packet type.
+    while (packetType == kModEx) {
+        if (position >= size) return std::nullopt;
+        std::size_t prefix = std::size_t{at(position)} + 1;
+        position += 1;
+        if (prefix == 256) {
+            if (size - position < 2) return std::nullopt;
+            prefix = ((std::size_t{at(position)} << 8) | at(position + 1)) + 1;
+            position += 2;
+        }
+        if (size - position <= prefix) return std::nullopt;
+        position += prefix;
+        packetType = at(position) & 0x0F;
+        position += 1;
+    }
+    if (video && frameType == kVideoCommandFrame && packetType != kVideoMetadata) {
+        return std::nullopt;
+    }
+    if (packetType == (video ? kVideoMultitrack : kAudioMultitrack)) position += 1;
+    if (position > size || size - position < kFourCcSize) return std::nullopt;
+    return position;
+}
+
+FourCcBytes EnhancedFourCc(bool video, TagDataParts data) {
+    FourCcBytes fourCc;
+    const std::size_t headSize = data.head.size();
+    auto at = [&](std::size_t index) {
+        return index < headSize ? data.head[index] : data.rest[index - headSize];
+    };
+    if (headSize + data.rest.size() == 0) return fourCc;
+    if (video ? !IsEnhancedVideo(at(0)) : !IsEnhancedAudio(at(0))) return fourCc;
+    const std::optional<std::size_t> offset = EnhancedFourCcOffset(video, data);
+    if (!offset) return fourCc;
+    for (std::size_t i = 0; i < fourCc.bytes.size(); ++i)
+        fourCc.bytes[i] = static_cast<char>(at(*offset + i));
+    fourCc.found = true;
+    return fourCc;
+}
+
+}  // namespace engine
