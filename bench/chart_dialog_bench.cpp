@@ -61,7 +61,9 @@ std::string MakeFile(int intervals) {
 
 class NoListener : public engine::TagListener {
 public:
-    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t) override { return true; }
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return true;
+    }
     void OnFlvMessage(std::string_view) override {}
 };
 

@@ -22,7 +22,9 @@ namespace {
 // tag would only cost memory. Its messages go where the analysis's go.
 class CheckListener final : public engine::TagListener {
 public:
-    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t) override { return false; }
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return false;
+    }
     void OnFlvMessage(std::string_view text) override { m_messages.OnMessage(text); }
 
 private:

@@ -2,6 +2,13 @@
 
 namespace cli {
 
+std::size_t RowTexts::KeyHash::operator()(const Key& key) const {
+    const std::uint64_t low = (std::uint64_t{key.fourCc} << 8) | key.firstByte;
+    const std::uint64_t high = (std::uint64_t{static_cast<std::uint32_t>(key.tagType)} << 3) |
+                               static_cast<std::uint32_t>(key.column);
+    return std::hash<std::uint64_t>{}(low ^ (high << 32) ^ (high >> 32));
+}
+
 std::string_view RowTexts::type(std::int32_t row) {
     return cached(row, presentation::kColumnType);
 }
@@ -12,9 +19,7 @@ std::string_view RowTexts::firstByte(std::int32_t row) {
 
 std::string_view RowTexts::cached(std::int32_t row, int column) {
     const presentation::TagRecord& tag = m_rows.record(row);
-    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(column)} << 40) |
-                              (std::uint64_t{static_cast<std::uint32_t>(tag.tagType)} << 8) |
-                              tag.firstByte;
+    const Key key{column, tag.tagType, tag.firstByte, tag.fourCc};
     auto found = m_texts.find(key);
     if (found == m_texts.end()) found = m_texts.emplace(key, m_rows.text(row, column)).first;
     return found->second;

@@ -1,7 +1,7 @@
 #pragma once
 // The texts of a row's columns 1 and 5 for a whole report. A file of a million tags has only a
-// few dozen different (tag type, first byte) pairs, so each text is made once by TagRows and
-// then handed out as a view.
+// few dozen different (tag type, first byte, FourCC) triples, so each text is made once by
+// TagRows and then handed out as a view.
 
 #include <cstdint>
 #include <string>
@@ -26,8 +26,19 @@ private:
     std::string_view cached(std::int32_t row, int column);
 
     const presentation::TagRows& m_rows;
-    // Keyed by column, tag type and first byte; node-based, so the texts never move.
-    std::unordered_map<std::uint64_t, std::string> m_texts;
+    struct Key {
+        int column;
+        std::int32_t tagType;
+        std::uint8_t firstByte;
+        // The record's FourCC index: an Enhanced tag's text depends on its FourCC too.
+        std::uint32_t fourCc;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    // Node-based, so the texts never move.
+    std::unordered_map<Key, std::string, KeyHash> m_texts;
 };
 
 }  // namespace cli

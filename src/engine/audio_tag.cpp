@@ -1,4 +1,5 @@
 #include "engine/engine_log.h"
+#include "engine/enhanced_fourcc.h"
 #include "engine/flv_parser.h"
 
 namespace engine {
@@ -45,7 +46,9 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);
+        m_state.listener->OnFlvTag(
+            8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
+            EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));
     }
     if (written) WriteAudioData(data, remaining, aacPacketType);
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the

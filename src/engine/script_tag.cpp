@@ -108,7 +108,7 @@ bool FlvParser::ParseScriptTag(const TagHeader& tag) {
     }
     ObserveData(nullptr, 0, body, tag.dataSize);
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(18, static_cast<int>(tag.dataSize), tag.timestamp, 0, 0);
+        m_state.listener->OnFlvTag(18, static_cast<int>(tag.dataSize), tag.timestamp, 0, 0, {});
     }
     return true;
 }

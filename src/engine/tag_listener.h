@@ -11,8 +11,11 @@ public:
     virtual ~TagListener() = default;
 
     // One report per parsed tag; returns whether a row was added (the engine ignores it).
+    // `fourCc` holds the four bytes of an Enhanced RTMP tag's FourCC as they stand in the file,
+    // and is empty for any other tag and for an Enhanced tag too short to hold them; it is
+    // valid during the call only.
     virtual bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                          std::uint8_t firstByte) = 0;
+                          std::uint8_t firstByte, std::string_view fourCc) = 0;
 
     // A text the window shows in a modal OK box ("Failed to open file!", "Finish!", ...).
     // The engine goes on only when this returns.

@@ -2,6 +2,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
+#include "engine/enhanced_fourcc.h"
 #include "engine/flv_parser.h"
 
 namespace engine {
@@ -68,7 +69,8 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags);
+        m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
+                                   EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
     }
     // Only AVC becomes Annex B; the side file receives nothing of other codecs, whose frames
     // are no H.264 and would make the file undecodable.

@@ -13,9 +13,10 @@ std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
 }
 
 bool AnalysisSession::EngineListener::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp,
-                                               int streamId, std::uint8_t firstByte) {
+                                               int streamId, std::uint8_t firstByte,
+                                               std::string_view fourCc) {
     TagRows& rows = m_session.m_rows;
-    if (!rows.OnFlvTag(tagType, dataSize, timestamp, streamId, firstByte)) return false;
+    if (!rows.OnFlvTag(tagType, dataSize, timestamp, streamId, firstByte, fourCc)) return false;
     m_session.m_listener.OnRowAdded(rows.rowCount() - 1);
     return true;
 }

@@ -143,7 +143,7 @@ private:
     public:
         explicit EngineListener(AnalysisSession& session) : m_session(session) {}
         bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                      std::uint8_t firstByte) override;
+                      std::uint8_t firstByte, std::string_view fourCc) override;
         void OnFlvMessage(std::string_view text) override;
 
     private:

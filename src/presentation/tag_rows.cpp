@@ -12,6 +12,8 @@ namespace {
 constexpr int kAudioTag = 8;
 constexpr int kVideoTag = 9;
 
+constexpr std::size_t kMaxFourCcs = (std::size_t{1} << 24) - 1;
+
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kCyan{0, 255, 255};
 constexpr Rgb kYellow{255, 255, 0};
@@ -38,12 +40,14 @@ RowColours RowColoursFor(std::string_view typeText) {
 
 void TagRows::reset(bool limitRows) {
     m_records.clear();
+    m_fourCcs.clear();
+    m_fourCcIndex.clear();
     m_limitRows = limitRows;
     m_refusedByLimit = false;
 }
 
 bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                       std::uint8_t firstByte) {
+                       std::uint8_t firstByte, std::string_view fourCc) {
     if (m_limitRows && rowCount() > kRowLimit) {
         m_refusedByLimit = true;
         return false;
@@ -51,8 +55,29 @@ bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int s
     // Row numbers are signed 32-bit; without the limit a row beyond the last number is refused
     // rather than wrapped.
     if (rowCount() == std::numeric_limits<std::int32_t>::max()) return false;
-    m_records.push_back({tagType, dataSize, timestamp, streamId, firstByte});
+    m_records.push_back({tagType, dataSize, timestamp, streamId, firstByte, FourCcIndex(fourCc)});
     return true;
+}
+
+std::uint32_t TagRows::FourCcIndex(std::string_view fourCc) {
+    if (fourCc.size() != 4) return 0;
+    std::uint32_t key = 0;
+    for (char c : fourCc) key = (key << 8) | static_cast<unsigned char>(c);
+    const auto found = m_fourCcIndex.find(key);
+    if (found != m_fourCcIndex.end()) return found->second;
+    // The 24-bit index holds 2^24 - 1 distinct FourCCs; a file with more (only a forged one)
+    // shows its later new ones as unreadable rather than wrapping onto another FourCC.
+    if (m_fourCcs.size() >= kMaxFourCcs) return 0;
+    m_fourCcs.push_back({fourCc[0], fourCc[1], fourCc[2], fourCc[3]});
+    const auto index = static_cast<std::uint32_t>(m_fourCcs.size());
+    m_fourCcIndex.emplace(key, index);
+    return index;
+}
+
+std::string_view TagRows::fourCc(const TagRecord& tag) const {
+    if (tag.fourCc == 0) return {};
+    const std::array<char, 4>& bytes = m_fourCcs[tag.fourCc - 1];
+    return {bytes.data(), bytes.size()};
 }
 
 std::string TagRows::text(std::int32_t row, int column) const {
@@ -69,8 +94,12 @@ std::string TagRows::text(std::int32_t row, int column) const {
         case kColumnStreamId:
             return Decimal(tag.streamId);
         case kColumnFirstByte:
-            if (tag.tagType == kAudioTag) return engine::DescribeAudioFlags(tag.firstByte);
-            if (tag.tagType == kVideoTag) return engine::DescribeVideoFlags(tag.firstByte);
+            if (tag.tagType == kAudioTag)
+                return engine::DescribeAudioTag(tag.firstByte, fourCc(tag),
+                                                engine::CurrentUiLanguage());
+            if (tag.tagType == kVideoTag)
+                return engine::DescribeVideoTag(tag.firstByte, fourCc(tag),
+                                                engine::CurrentUiLanguage());
             return {};
         default:
             return {};

@@ -2,9 +2,11 @@
 // The tag list's rows: one compact record per reported tag, its six texts and its colours made
 // when asked for. The window's table model and vexlor-cli read the same rows.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace presentation {
@@ -15,6 +17,9 @@ struct TagRecord {
     std::uint32_t timestamp = 0;
     std::int32_t streamId = 0;
     std::uint8_t firstByte = 0;
+    // 0 when the tag reported no FourCC, else 1 + its place in the rows' table of the file's
+    // distinct FourCCs; 24 bits fill the bytes after firstByte, so a record stays 20 bytes.
+    std::uint32_t fourCc : 24 = 0;
 };
 
 struct Rgb {
@@ -58,13 +63,15 @@ public:
 
     // The row of one TagListener::OnFlvTag report; false when the limit refused it.
     bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                  std::uint8_t firstByte);
+                  std::uint8_t firstByte, std::string_view fourCc);
 
     std::int32_t rowCount() const { return static_cast<std::int32_t>(m_records.size()); }
     bool limitRows() const { return m_limitRows; }
     // Whether the limit refused a report since the last reset.
     bool refusedByLimit() const { return m_refusedByLimit; }
     const TagRecord& record(std::int32_t row) const { return m_records.at(row); }
+    // The four FourCC bytes of a record, empty when it has none.
+    std::string_view fourCc(const TagRecord& tag) const;
 
     // The cell text in the running language; numbers as signed 32-bit "%d", so a timestamp of
     // 2^31 or more reads negative.
@@ -72,7 +79,12 @@ public:
     RowColours colours(std::int32_t row) const;
 
 private:
+    std::uint32_t FourCcIndex(std::string_view fourCc);
+
     std::vector<TagRecord> m_records;
+    // A file holds a handful of distinct FourCCs; each is kept once, and the records refer to it.
+    std::vector<std::array<char, 4>> m_fourCcs;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_fourCcIndex;
     bool m_limitRows = true;
     bool m_refusedByLimit = false;
 };

@@ -31,7 +31,9 @@ using presentation::testing::TempFolder;
 
 class QuietListener : public engine::TagListener {
 public:
-    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t) override { return true; }
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return true;
+    }
     void OnFlvMessage(std::string_view) override {}
 };
 

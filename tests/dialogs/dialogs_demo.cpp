@@ -24,7 +24,9 @@ namespace {
 
 class PrintingListener : public engine::TagListener {
 public:
-    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t) override { return true; }
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return true;
+    }
     void OnFlvMessage(std::string_view text) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }

@@ -35,14 +35,15 @@ struct TagReport {
     std::uint32_t timestamp;
     int streamId;
     std::uint8_t firstByte;
+    std::string fourCc = {};
     bool operator==(const TagReport&) const = default;
 };
 
 class RecordingListener : public engine::TagListener {
 public:
     bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                  std::uint8_t firstByte) override {
-        tags.push_back({tagType, dataSize, timestamp, streamId, firstByte});
+                  std::uint8_t firstByte, std::string_view fourCc) override {
+        tags.push_back({tagType, dataSize, timestamp, streamId, firstByte, std::string(fourCc)});
         return true;
     }
     void OnFlvMessage(std::string_view text) override { messages.emplace_back(text); }

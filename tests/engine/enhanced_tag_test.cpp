@@ -92,4 +92,55 @@ INSTANTIATE_TEST_SUITE_P(LegacyBytes, EnhancedTextTest,
                                              "G.711 mu-law logarithmic PCM|44-kHz|16Bit|Stereo"},
                                          TextCase{8, 0xD0, "", Chinese, "未知|5.5-kHz|8Bit|Mono"}));
 
+struct FourCcCase {
+    const char* name;
+    int tagType;
+    Bytes data;
+    std::string fourCc;  // as the listener receives it
+};
+
+void PrintTo(const FourCcCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReportedFourCcTest : public testing::TestWithParam<FourCcCase> {};
+
+TEST_P(ReportedFourCcTest, ListenerReceivesTheTagsFourCc) {
+    const FourCcCase& c = GetParam();
+    flvtest::TempDir dir;
+    engine::FlvParser parser;
+    const Bytes tag =
+        c.tagType == 9 ? flvtest::VideoTag(c.data[0], Bytes(c.data.begin() + 1, c.data.end()), 0)
+                       : flvtest::AudioTag(c.data[0], Bytes(c.data.begin() + 1, c.data.end()), 0);
+    flvtest::Analysis a =
+        flvtest::Analyse(parser, dir.file("e.flv"), Concat({flvtest::FileHeader(), tag}));
+    ASSERT_EQ(a.listener.tags.size(), 1u);
+    EXPECT_EQ(a.listener.tags[0].firstByte, c.data[0]);
+    EXPECT_EQ(a.listener.tags[0].fourCc, c.fourCc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, ReportedFourCcTest,
+    testing::Values(
+        FourCcCase{"HevcFrame", 9, Concat({{0x91}, Text("hvc1"), {0, 0, 0, 0x65}}), "hvc1"},
+        FourCcCase{"Av1Start", 9, Concat({{0x90}, Text("av01"), {0x81}}), "av01"},
+        // OneTrack CodedFrames, the FourCC, then the track id.
+        FourCcCase{"MultitrackOneTrack", 9, Concat({{0x96, 0x01}, Text("vp09"), {0x00, 0x12}}),
+                   "vp09"},
+        // ManyTracksManyCodecs: the first track's FourCC stands in the same place.
+        FourCcCase{"MultitrackManyCodecs", 9,
+                   Concat({{0x96, 0x21}, Text("avc1"), {0x00, 0x00, 0x00, 0x01, 0x12}}), "avc1"},
+        // A ModEx prefix of two bytes, then CodedFrames and the FourCC.
+        FourCcCase{"ModEx", 9, Concat({{0x97, 0x01, 0xAA, 0xBB, 0x01}, Text("hvc1"), {0x00}}),
+                   "hvc1"},
+        FourCcCase{"TooShort", 9, Concat({{0x91}, Text("hv")}), ""},
+        // A command frame holds a command byte, no FourCC.
+        FourCcCase{"CommandFrame", 9, {0xD0, 0x01, 0x02, 0x03, 0x04}, ""},
+        FourCcCase{"LegacyAvc", 9, Concat({{0x17, 0x01, 0, 0, 0}, Text("hvc1")}), ""},
+        FourCcCase{"OpusStart", 8, Concat({{0x90}, Text("Opus"), {0x01}}), "Opus"},
+        FourCcCase{"AudioMultitrack", 8, Concat({{0x95, 0x01}, Text("fLaC"), {0x00}}), "fLaC"},
+        FourCcCase{"AudioTooShort", 8, Concat({{0x90}, Text("Opu")}), ""},
+        FourCcCase{"LegacyAac", 8, Concat({{0xAF, 0x01}, Text("Opus")}), ""}),
+    [](const testing::TestParamInfo<FourCcCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -177,6 +177,43 @@ TEST(CliJson, ChineseTextsAndForeignBytesStayValidJson) {
     EXPECT_TRUE(json["metadataValues"]["profile"].IsNull());
 }
 
+// Enhanced RTMP tags name their FourCC; two tags of one first byte and two FourCCs keep their
+// own texts, and a tag too short for its FourCC has string 115 in its place.
+TEST(CliJson, FirstByteOfEnhancedTagsNamesTheirFourCc) {
+    CliInstall cli;
+    using flvtest::Text;
+    const Bytes file = flvtest::Concat({
+        flvtest::FileHeader(),
+        flvtest::VideoTag(0x91, flvtest::Concat({Text("hvc1"), {0x00, 0x00, 0x00, 0x26}}), 0),
+        flvtest::VideoTag(0x91, flvtest::Concat({Text("av01"), {0x12, 0x00}}), 0),
+        flvtest::AudioTag(0x90, flvtest::Concat({Text("Opus"), {0x4F}}), 0),
+        flvtest::VideoTag(0x91, Text("hv"), 40),
+        flvtest::VideoTag(0x17, {0x01, 0x00, 0x00, 0x00}, 40),
+    });
+    const std::string path = cli.write("e.flv", file).string();
+    struct Expected {
+        const char* language;
+        std::vector<std::string> firstBytes;
+    };
+    for (const Expected& expected :
+         {Expected{
+              "en",
+              {"key frame|hvc1 CodedFrames", "key frame|av01 CodedFrames",
+               "reserved|Opus SequenceStart", "key frame|Unknown CodedFrames", "key frame|AVC"}},
+          Expected{
+              "zh",
+              {"key frame|hvc1 CodedFrames", "key frame|av01 CodedFrames",
+               "reserved|Opus SequenceStart", "key frame|未知 CodedFrames", "key frame|AVC"}}}) {
+        const RunResult result = cli.run({"--lang", expected.language, "--json", path});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const rapidjson::Document json = Parse(result.out);
+        std::vector<std::string> firstBytes;
+        for (const rapidjson::Value& tag : json["tags"].GetArray())
+            firstBytes.emplace_back(tag["firstByte"].GetString());
+        EXPECT_EQ(firstBytes, expected.firstBytes) << expected.language;
+    }
+}
+
 // nginx-rtmp sends profile and level as 32 NUL bytes: the JSON keeps them, escaped.
 TEST(CliJson, NulBytesOfAMetadataTextAreKeptEscaped) {
     CliInstall cli;

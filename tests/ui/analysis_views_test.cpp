@@ -30,9 +30,9 @@ class RowsListener : public engine::TagListener {
 public:
     explicit RowsListener(TagRows& rows) : m_rows(rows) {}
     bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                  std::uint8_t firstByte) override {
+                  std::uint8_t firstByte, std::string_view fourCc) override {
         ++reports;
-        return m_rows.OnFlvTag(tagType, dataSize, timestamp, streamId, firstByte);
+        return m_rows.OnFlvTag(tagType, dataSize, timestamp, streamId, firstByte, fourCc);
     }
     void OnFlvMessage(std::string_view text) override { messages.emplace_back(text); }
 
@@ -117,6 +117,31 @@ INSTANTIATE_TEST_SUITE_P(AnalysisViews, AnalysisRowsTest,
                                            AnalysisCase{1, 6000, false, 6001, 6001},
                                            AnalysisCase{2, 5000, true, 5002, 5001},
                                            AnalysisCase{2, 6000, true, 5002, 5001}));
+
+// An Enhanced RTMP HEVC sequence start and coded frame, and Opus audio, built by hand: the rows
+// name the FourCCs the engine found in the tags.
+TEST(AnalysisViews, EnhancedTagsNameTheirFourCcInTheList) {
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    TempFolder folder;
+    Bytes file = FlvHeader();
+    AppendTagData(file, 9, 0, {0x90, 'h', 'v', 'c', '1', 0x01});
+    AppendTagData(file, 8, 0, {0x90, 'O', 'p', 'u', 's', 0x4F});
+    AppendTagData(file, 9, 40, {0xA1, 'h', 'v', 'c', '1', 0x00, 0x00, 0x00, 0x26});
+    AppendTagData(file, 9, 80, {0xA1, 'h', 'v'});
+    const auto path = folder.write("e.flv", file);
+
+    TagRows rows;
+    rows.reset(true);
+    RowsListener listener(rows);
+    engine::FlvParser parser;
+    parser.ParseFLVFile(path.string(), {}, listener);
+
+    ASSERT_EQ(rows.rowCount(), 4);
+    EXPECT_EQ(rows.text(0, kColumnFirstByte), "key frame|hvc1 SequenceStart");
+    EXPECT_EQ(rows.text(1, kColumnFirstByte), "reserved|Opus SequenceStart");
+    EXPECT_EQ(rows.text(2, kColumnFirstByte), "inter frame|hvc1 CodedFrames");
+    EXPECT_EQ(rows.text(3, kColumnFirstByte), "inter frame|Unknown CodedFrames");
+}
 
 TEST(AnalysisViews, FileWithoutSegmentsLoadsNothing) {
     TempFolder folder;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "engine/resource_strings.h"
 
@@ -53,8 +54,8 @@ TEST_P(TagRowTextTest, TextsAndColoursOfOneReport) {
     LanguageScope language(c.language);
     TagRows rows;
     rows.reset(true);
-    ASSERT_TRUE(rows.OnFlvTag(18, 1, 0, 0, 0x02));
-    ASSERT_TRUE(rows.OnFlvTag(c.tagType, c.dataSize, c.timestamp, 0, c.firstByte));
+    ASSERT_TRUE(rows.OnFlvTag(18, 1, 0, 0, 0x02, {}));
+    ASSERT_TRUE(rows.OnFlvTag(c.tagType, c.dataSize, c.timestamp, 0, c.firstByte, {}));
 
     EXPECT_EQ(rows.text(1, kColumnNumber), "1");
     for (int column = kColumnType; column < kColumnCount; ++column) {
@@ -173,7 +174,7 @@ TEST_P(TagRowLimitTest, KeepsTheFirstRowsOfTheFile) {
     bool refusedThenAccepted = false;
     for (int i = 0; i < c.scriptTags + c.avTags; ++i) {
         const bool script = i < c.scriptTags;
-        const bool added = rows.OnFlvTag(script ? 18 : (i % 2 ? 8 : 9), 10, i, 0, 0xAF);
+        const bool added = rows.OnFlvTag(script ? 18 : (i % 2 ? 8 : 9), 10, i, 0, 0xAF, {});
         if (added && accepted != i) refusedThenAccepted = true;
         accepted += added ? 1 : 0;
     }
@@ -199,13 +200,13 @@ INSTANTIATE_TEST_SUITE_P(TagRows, TagRowLimitTest,
 TEST(TagRows, ResetStartsANewListWithTheNewLimit) {
     TagRows rows;
     rows.reset(true);
-    for (int i = 0; i < 5001; ++i) rows.OnFlvTag(9, 1, 0, 0, 0x17);
-    EXPECT_FALSE(rows.OnFlvTag(9, 1, 0, 0, 0x17));
+    for (int i = 0; i < 5001; ++i) rows.OnFlvTag(9, 1, 0, 0, 0x17, {});
+    EXPECT_FALSE(rows.OnFlvTag(9, 1, 0, 0, 0x17, {}));
 
     rows.reset(false);
     EXPECT_EQ(rows.rowCount(), 0);
     EXPECT_FALSE(rows.refusedByLimit());
-    for (int i = 0; i < 5002; ++i) ASSERT_TRUE(rows.OnFlvTag(8, 1, 0, 0, 0xAF));
+    for (int i = 0; i < 5002; ++i) ASSERT_TRUE(rows.OnFlvTag(8, 1, 0, 0, 0xAF, {}));
     EXPECT_EQ(rows.text(5001, kColumnNumber), "5001");
 }
 
@@ -213,18 +214,76 @@ TEST(TagRows, TextsFollowTheLanguageOfANewAnalysis) {
     LanguageScope language(UiLanguage::English);
     TagRows rows;
     rows.reset(true);
-    rows.OnFlvTag(9, 1, 0, 0, 0x08);
+    rows.OnFlvTag(9, 1, 0, 0, 0x08, {});
     EXPECT_EQ(rows.text(0, kColumnType), "Video");
     EXPECT_EQ(rows.text(0, kColumnFirstByte), "Unknown|Unknown");
 
     engine::SetUiLanguage(UiLanguage::Chinese);
     rows.reset(true);
-    rows.OnFlvTag(9, 1, 0, 0, 0x08);
-    rows.OnFlvTag(11, 1, 0, 0, 0x08);
+    rows.OnFlvTag(9, 1, 0, 0, 0x08, {});
+    rows.OnFlvTag(11, 1, 0, 0, 0x08, {});
     EXPECT_EQ(rows.text(0, kColumnType), "视频");
     EXPECT_EQ(rows.text(0, kColumnFirstByte), "未知|未知");
     EXPECT_EQ(rows.colours(0).background, kCyan);
     EXPECT_EQ(rows.colours(1).background, kWhite);
+}
+
+// The list keeps a record at 20 bytes: the FourCC is a 24-bit index into the rows' table.
+static_assert(sizeof(TagRecord) <= 20);
+
+struct EnhancedRowCase {
+    UiLanguage language;
+    int tagType;
+    std::uint8_t firstByte;
+    std::string_view fourCc;  // as the engine reports it; empty: the tag was too short
+    std::string_view text;
+};
+
+void PrintTo(const EnhancedRowCase& c, std::ostream* os) {
+    *os << (c.language == UiLanguage::Chinese ? "zh " : "en ") << c.text;
+}
+
+class EnhancedRowTest : public ::testing::TestWithParam<EnhancedRowCase> {};
+
+TEST_P(EnhancedRowTest, FirstByteColumnNamesTheFourCc) {
+    const EnhancedRowCase& c = GetParam();
+    LanguageScope language(c.language);
+    TagRows rows;
+    rows.reset(true);
+    ASSERT_TRUE(rows.OnFlvTag(c.tagType, 9, 0, 0, c.firstByte, c.fourCc));
+    EXPECT_EQ(rows.text(0, kColumnFirstByte), c.text);
+    EXPECT_EQ(rows.fourCc(rows.record(0)), c.fourCc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TagRows, EnhancedRowTest,
+    ::testing::Values(
+        EnhancedRowCase{UiLanguage::English, 9, 0x91, "hvc1", "key frame|hvc1 CodedFrames"},
+        EnhancedRowCase{UiLanguage::Chinese, 9, 0x91, "hvc1", "key frame|hvc1 CodedFrames"},
+        EnhancedRowCase{UiLanguage::English, 9, 0xA3, "", "inter frame|Unknown CodedFramesX"},
+        EnhancedRowCase{UiLanguage::Chinese, 9, 0xA3, "", "inter frame|未知 CodedFramesX"},
+        EnhancedRowCase{UiLanguage::English, 8, 0x90, "Opus", "reserved|Opus SequenceStart"},
+        EnhancedRowCase{UiLanguage::Chinese, 8, 0x90, "", "reserved|未知 SequenceStart"},
+        EnhancedRowCase{UiLanguage::English, 9, 0x17, "", "key frame|AVC"},
+        EnhancedRowCase{UiLanguage::English, 8, 0xAF, "", "AAC|44-kHz|16Bit|Stereo"}));
+
+TEST(TagRows, EachFourCcIsKeptOnceAndAResetForgetsThem) {
+    LanguageScope language(UiLanguage::English);
+    TagRows rows;
+    rows.reset(true);
+    rows.OnFlvTag(9, 9, 0, 0, 0x90, "hvc1");
+    rows.OnFlvTag(8, 9, 0, 0, 0x90, "Opus");
+    rows.OnFlvTag(9, 9, 40, 0, 0x91, "hvc1");
+    rows.OnFlvTag(9, 9, 80, 0, 0x17, {});
+    EXPECT_EQ(rows.record(0).fourCc, rows.record(2).fourCc);
+    EXPECT_NE(rows.record(0).fourCc, rows.record(1).fourCc);
+    EXPECT_EQ(rows.record(3).fourCc, 0u);
+    EXPECT_EQ(rows.text(2, kColumnFirstByte), "key frame|hvc1 CodedFrames");
+
+    rows.reset(true);
+    rows.OnFlvTag(8, 9, 0, 0, 0x91, "fLaC");
+    EXPECT_EQ(rows.record(0).fourCc, 1u);
+    EXPECT_EQ(rows.text(0, kColumnFirstByte), "reserved|fLaC CodedFrames");
 }
 
 }  // namespace
