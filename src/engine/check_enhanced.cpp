@@ -1,7 +1,7 @@
 // The stream check of Enhanced RTMP tags (the extended video and audio tag headers that
 // Enhanced RTMP defines): the FourCC that names the codec, the packet type, the
-// ModEx prefixes and the multitrack layouts. The classic list reads these tags' first byte as
-// an unknown codec; the check names them and sees that each track's sequence start comes
+// ModEx prefixes and the multitrack layouts. The tag list shows only the FourCC and packet type
+// of these tags; the check names the codecs and sees that each track's sequence start comes
 // before its frames.
 
 #include <algorithm>
