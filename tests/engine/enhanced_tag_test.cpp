@@ -133,6 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A ModEx prefix of two bytes, then CodedFrames and the FourCC.
         FourCcCase{"ModEx", 9, Concat({{0x97, 0x01, 0xAA, 0xBB, 0x01}, Text("hvc1"), {0x00}}),
                    "hvc1"},
+        // A size byte of 255 escapes to a 16-bit size (here 1 + 1 = 2 bytes).
+        FourCcCase{"ModExSixteenBitSize", 9,
+                   Concat({{0x97, 0xFF, 0x00, 0x01, 0xAA, 0xBB, 0x01}, Text("av01"), {0x00}}),
+                   "av01"},
+        // Two ModEx prefixes in a row, the second followed by Multitrack and its layout byte.
+        FourCcCase{"ModExThenMultitrack", 9,
+                   Concat({{0x97, 0x00, 0xAA, 0x07, 0x00, 0xBB, 0x06, 0x01}, Text("hvc1"), {0x00}}),
+                   "hvc1"},
+        FourCcCase{"ModExCutShort", 9, {0x97, 0x05, 0xAA, 0xBB, 0xCC}, ""},
         FourCcCase{"TooShort", 9, Concat({{0x91}, Text("hv")}), ""},
         // A command frame holds a command byte, no FourCC.
         FourCcCase{"CommandFrame", 9, {0xD0, 0x01, 0x02, 0x03, 0x04}, ""},
@@ -140,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         FourCcCase{"OpusStart", 8, Concat({{0x90}, Text("Opus"), {0x01}}), "Opus"},
         FourCcCase{"AudioMultitrack", 8, Concat({{0x95, 0x01}, Text("fLaC"), {0x00}}), "fLaC"},
         FourCcCase{"AudioTooShort", 8, Concat({{0x90}, Text("Opu")}), ""},
+        FourCcCase{"AudioModEx", 8, Concat({{0x97, 0x00, 0xAA, 0x01}, Text("ac-3"), {0x00}}),
+                   "ac-3"},
         FourCcCase{"LegacyAac", 8, Concat({{0xAF, 0x01}, Text("Opus")}), ""}),
     [](const testing::TestParamInfo<FourCcCase>& info) { return std::string(info.param.name); });
 
