@@ -12,7 +12,9 @@ namespace {
 constexpr int kAudioTag = 8;
 constexpr int kVideoTag = 9;
 
-constexpr std::size_t kMaxFourCcs = (std::size_t{1} << 24) - 1;
+// A real file holds a handful of FourCCs. Bounding the table keeps a forged file whose every
+// tag has a new FourCC from costing more memory per row than the record itself.
+constexpr std::size_t kMaxFourCcs = 65535;
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kCyan{0, 255, 255};
@@ -59,17 +61,16 @@ bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int s
     return true;
 }
 
-std::uint32_t TagRows::FourCcIndex(std::string_view fourCc) {
+std::uint16_t TagRows::FourCcIndex(std::string_view fourCc) {
     if (fourCc.size() != 4) return 0;
     std::uint32_t key = 0;
     for (char c : fourCc) key = (key << 8) | static_cast<unsigned char>(c);
     const auto found = m_fourCcIndex.find(key);
     if (found != m_fourCcIndex.end()) return found->second;
-    // The 24-bit index holds 2^24 - 1 distinct FourCCs; a file with more (only a forged one)
-    // shows its later new ones as unreadable rather than wrapping onto another FourCC.
+    // Past the bound a new FourCC reads as unreadable (string 115) rather than as another one.
     if (m_fourCcs.size() >= kMaxFourCcs) return 0;
     m_fourCcs.push_back({fourCc[0], fourCc[1], fourCc[2], fourCc[3]});
-    const auto index = static_cast<std::uint32_t>(m_fourCcs.size());
+    const auto index = static_cast<std::uint16_t>(m_fourCcs.size());
     m_fourCcIndex.emplace(key, index);
     return index;
 }

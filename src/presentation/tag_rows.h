@@ -18,8 +18,8 @@ struct TagRecord {
     std::int32_t streamId = 0;
     std::uint8_t firstByte = 0;
     // 0 when the tag reported no FourCC, else 1 + its place in the rows' table of the file's
-    // distinct FourCCs; 24 bits fill the bytes after firstByte, so a record stays 20 bytes.
-    std::uint32_t fourCc : 24 = 0;
+    // distinct FourCCs; it fills the padding after firstByte, so a record stays 20 bytes.
+    std::uint16_t fourCc = 0;
 };
 
 struct Rgb {
@@ -79,12 +79,12 @@ public:
     RowColours colours(std::int32_t row) const;
 
 private:
-    std::uint32_t FourCcIndex(std::string_view fourCc);
+    std::uint16_t FourCcIndex(std::string_view fourCc);
 
     std::vector<TagRecord> m_records;
     // A file holds a handful of distinct FourCCs; each is kept once, and the records refer to it.
     std::vector<std::array<char, 4>> m_fourCcs;
-    std::unordered_map<std::uint32_t, std::uint32_t> m_fourCcIndex;
+    std::unordered_map<std::uint32_t, std::uint16_t> m_fourCcIndex;
     bool m_limitRows = true;
     bool m_refusedByLimit = false;
 };

@@ -228,7 +228,7 @@ TEST(TagRows, TextsFollowTheLanguageOfANewAnalysis) {
     EXPECT_EQ(rows.colours(1).background, kWhite);
 }
 
-// The list keeps a record at 20 bytes: the FourCC is a 24-bit index into the rows' table.
+// The list keeps a record at 20 bytes: the FourCC is a 16-bit index into the rows' table.
 static_assert(sizeof(TagRecord) <= 20);
 
 struct EnhancedRowCase {
@@ -284,6 +284,23 @@ TEST(TagRows, EachFourCcIsKeptOnceAndAResetForgetsThem) {
     rows.OnFlvTag(8, 9, 0, 0, 0x91, "fLaC");
     EXPECT_EQ(rows.record(0).fourCc, 1u);
     EXPECT_EQ(rows.text(0, kColumnFirstByte), "reserved|fLaC CodedFrames");
+}
+
+TEST(TagRows, AFileWithMoreDistinctFourCcsThanTheTableHoldsShowsTheRestUnreadable) {
+    LanguageScope language(UiLanguage::English);
+    TagRows rows;
+    rows.reset(false);
+    constexpr int kTableSize = 65535;
+    auto fourCcOf = [](int i) {
+        return std::string{'x', static_cast<char>(i >> 16), static_cast<char>(i >> 8),
+                           static_cast<char>(i)};
+    };
+    for (int i = 0; i <= kTableSize; ++i) rows.OnFlvTag(9, 9, 0, 0, 0x91, fourCcOf(i));
+    rows.OnFlvTag(9, 9, 0, 0, 0x91, fourCcOf(0));
+    EXPECT_EQ(rows.record(kTableSize - 1).fourCc, kTableSize);
+    EXPECT_EQ(rows.text(kTableSize, kColumnFirstByte), "key frame|Unknown CodedFrames");
+    EXPECT_EQ(rows.record(kTableSize + 1).fourCc, 1u);
+    EXPECT_EQ(rows.text(kTableSize + 1, kColumnFirstByte), "key frame|x??? CodedFrames");
 }
 
 }  // namespace
