@@ -21,38 +21,48 @@ std::string_view FileKindName(mode_t mode) {
     return "not a regular file";
 }
 
+int OpenRegularFile(const std::string& path, struct stat& st, int& error) {
+    const auto refuse = [&error](int reason) {
+        error = reason;
+        return -1;
+    };
+    // Looked at before it is opened, so that a device is not even opened; O_NONBLOCK then keeps
+    // a path that became a FIFO meanwhile from waiting for a writer.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return refuse(errno);
+    const auto closeAndRefuse = [&](int reason) {
+        ::close(fd);
+        return refuse(reason);
+    };
+    if (::fstat(fd, &st) != 0) return closeAndRefuse(errno);
+    if (!S_ISREG(st.st_mode)) return closeAndRefuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return closeAndRefuse(errno);
+    return fd;
+}
+
 bool FlvInput::open(const std::string& path, bool regularFileOnly) {
     close();
     m_openError = 0;
     m_refusedKind = 0;
-    const auto refuse = [this](int error, mode_t kind = 0) {
-        m_openError = error;
-        m_refusedKind = kind;
-        return false;
-    };
     struct stat st {};
-    // Looked at before it is opened, so that a device is not even opened; O_NONBLOCK then keeps
-    // a path that became a FIFO meanwhile from waiting for a writer.
-    if (regularFileOnly && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISDIR(st.st_mode)) {
-        return refuse(EINVAL, st.st_mode);
+    int fd = -1;
+    if (regularFileOnly) {
+        fd = OpenRegularFile(path, st, m_openError);
+        if (fd < 0) {
+            if (m_openError == EINVAL) m_refusedKind = st.st_mode;
+            return false;
+        }
+    } else {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            m_openError = fd >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularFileOnly ? O_NONBLOCK : 0));
-    if (fd < 0) return refuse(errno);
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return refuse(error);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return refuse(EISDIR);
-    }
-    if (regularFileOnly && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(EINVAL, st.st_mode);
-    }
-    if (regularFileOnly) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_device = st.st_dev;

@@ -8,6 +8,7 @@
 // read into it become resident, so a tag that claims 16 MB in a file that ends early costs only
 // the bytes that exist.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -20,6 +21,13 @@ namespace engine {
 
 // What kind of file `mode` (st_mode) names, for messages: "a FIFO", "a character device", ...
 std::string_view FileKindName(mode_t mode);
+
+// Opens `path` for reading only if it is a regular file, never waiting on the way: a device is
+// not even opened, and a path that became a FIFO meanwhile is opened without waiting for a
+// writer, then refused. Returns the descriptor, reading as usual, with `st` filled in; or -1
+// with `error` set (errno, EISDIR for a folder, EINVAL for another kind of file, whose type is
+// then in st.st_mode).
+int OpenRegularFile(const std::string& path, struct stat& st, int& error);
 
 class FlvInput {
 public:

@@ -1,6 +1,5 @@
 #include "presentation/hex_loader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/flv_input.h"
+
 namespace presentation {
 namespace {
 
@@ -20,18 +21,14 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The analysed file opened again, if it still is a regular file. Opening does not wait for a
-// writer should the path have become a FIFO since the analysis, and anything but a regular
-// file would hand out other bytes than the analysis saw.
-std::FILE* OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+// The analysed file opened again, if it still is a regular file: anything else would hand out
+// other bytes than the analysis saw, and a FIFO could keep the loader waiting for a writer.
+std::FILE* OpenAgain(const std::string& path) {
     struct stat st {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
-        file = ::fdopen(fd, "rb");
-    }
+    int error = 0;
+    const int fd = engine::OpenRegularFile(path, st, error);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) ::close(fd);
     return file;
 }
@@ -57,7 +54,7 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
         store.beginLoad();
         return HexLoadResult::NothingToLoad;
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenAgain(path));
     if (!file) {
         if (showMessage) showMessage(kHexOpenFailedMessage);
         return HexLoadResult::OpenFailed;
