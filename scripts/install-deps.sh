@@ -7,7 +7,7 @@ set -euo pipefail
 run_pkgs=(
   cmake ninja-build g++ pkg-config
   libboost-system-dev libboost-filesystem-dev libboost-thread-dev libboost-date-time-dev
-  librtmp-dev rtmpdump libcurl4-openssl-dev rapidjson-dev fonts-noto-cjk qt6-translations-l10n
+  librtmp-dev rtmpdump libcurl4-openssl-dev ca-certificates rapidjson-dev fonts-noto-cjk qt6-translations-l10n
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools linguist-qt6 libgl-dev
 )
 test_pkgs=(
