@@ -1,7 +1,8 @@
 #pragma once
-// The capture commands without their widgets: what start, stop, the tool's own end and the
-// window's notifications do, and every text and control state they leave for the window (and
-// for vexlor-cli, which shows the same texts on standard error).
+// The capture commands without their widgets: what start, stop, the recording's own end and the
+// window's notifications do, for an RTMP URL (rtmpdump) and an HTTP-FLV URL (libcurl) alike, and
+// every text and control state they leave for the window (and for vexlor-cli, which shows the same
+// texts on standard error).
 //
 //   capture::CaptureController capture(app::dataFolder(), {onSizeText, onToolEnded});
 //   Apply(capture.Start(pathBoxText));            // capture start button
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "capture/capture_watcher.h"
+#include "capture/http_flv_download.h"
 
 namespace capture {
 
@@ -29,9 +31,14 @@ namespace capture {
 inline constexpr std::string_view kCaptureRunningMessage = "rtmp流正在下载!";  // a drop refused
 inline constexpr std::string_view kStartFailedMessage = "rtmpdump启动失败: ";  // + the reason
 inline constexpr std::string_view kToolEndedMessage = "rtmp下载已结束!";
+// The same for an HTTP-FLV capture.
+inline constexpr std::string_view kHttpRunningMessage = "http流正在下载!";  // a drop refused
+inline constexpr std::string_view kHttpFailedMessage = "http下载失败: ";    // + the reason
+inline constexpr std::string_view kHttpEndedMessage = "http下载已结束!";
 
 enum class CaptureState {
-    Idle,       // since start-up, or after a start that did not get going
+    Idle,       // since start-up, after a start that did not get going, or after an HTTP
+                // capture that failed
     Capturing,  // the tool runs and the watcher reports
     Stopped,    // by the stop button, or the tool ended by itself
 };
@@ -64,7 +71,8 @@ public:
         // Every 500 ms while capturing: the formatted size of the output file ("0B" before it
         // exists). Drop calls whose id is no longer IsCurrentCapture.
         std::function<void(std::uint64_t captureId, std::string sizeText)> onSizeText;
-        // The tool ended by itself (stream over, server gone): call ToolEnded(captureId).
+        // The tool or the HTTP transfer ended by itself (stream over, server gone, an HTTP
+        // failure): call ToolEnded(captureId).
         std::function<void(std::uint64_t captureId)> onToolEnded;
     };
 
@@ -75,19 +83,26 @@ public:
     CaptureController(const CaptureController&) = delete;
     CaptureController& operator=(const CaptureController&) = delete;
 
-    // The capture start button, with the path box's text. A text that does not begin with
-    // "rtmp" or has an empty stream name gives kInvalidUrlMessage and changes nothing. A tool
-    // that cannot be started gives kStartFailedMessage with the reason and leaves the state
-    // as it was but for the capture file, which names this start's file already. Otherwise the
-    // state is Capturing.
+    // The capture start button, with the path box's text. "http://" and "https://" record
+    // over HTTP into the file HttpFileNameOf names; any other text that begins with "rtmp" and
+    // has a stream name runs rtmpdump. Anything else (or an HTTP URL libcurl cannot parse)
+    // gives kInvalidUrlMessage and changes nothing. A tool that cannot be started gives
+    // kStartFailedMessage with the reason, an HTTP file that cannot be created
+    // kHttpFailedMessage with it; both leave the state as it was but for the capture file,
+    // which names this start's file already. Otherwise the state is Capturing.
     CaptureStep Start(const std::string& pathText);
 
     // The capture stop button: ends the watcher and the tool. Stopped, with the final size.
     // No controls when nothing was capturing.
     CaptureStep Stop();
 
-    // onToolEnded of capture `captureId`: as Stop, and kToolEndedMessage. Nothing at all when
-    // that capture is no longer the running one (stopped meanwhile).
+    // onToolEnded of capture `captureId`: as Stop, and kToolEndedMessage (kHttpEndedMessage
+    // for HTTP). Nothing at all when that capture is no longer the running one (stopped
+    // meanwhile).
+    //
+    // An HTTP capture that failed (an HTTP error, a connection, name or TLS failure, a body
+    // that is not FLV) ends here or in Stop with kHttpFailedMessage and the reason instead, and
+    // the state is Idle again; its file is removed unless it holds at least an FLV header.
     CaptureStep ToolEnded(std::uint64_t captureId);
 
     // The window closes or the program ends: a running capture stops as with Stop, so no
@@ -95,11 +110,17 @@ public:
     void Close();
 
     // The window's notification hook: whether the downloaded size and its caption hide, which
-    // they do whenever the path box does not begin with "rtmp".
+    // they do whenever the path box does not hold an RTMP or HTTP URL (NamesCapture).
     static bool HidesSizeLabels(std::string_view pathText);
 
     // Whether `captureId` is the capture that runs now.
     bool IsCurrentCapture(std::uint64_t captureId) const;
+
+    // The message of a file dropped while this capture runs.
+    std::string_view RunningMessage() const;
+
+    // How the HTTP captures that start from now on connect (a CA file for https).
+    void setHttpOptions(HttpOptions options) { m_httpOptions = std::move(options); }
 
     CaptureState state() const { return m_state; }
     // The id of the latest capture start, 0 before the first.
@@ -111,6 +132,11 @@ public:
     static CaptureControls ControlsOf(CaptureState state);
 
 private:
+    enum class Recorder { Rtmpdump, Http };
+
+    // Starts the recorder of `url` into `file`; false with the message when it did not start.
+    bool StartRecorder(Recorder recorder, const std::string& url, const std::string& file,
+                       std::string& message);
     CaptureStep EndCapture();
 
     std::string m_dataFolder;
@@ -118,6 +144,9 @@ private:
     CaptureState m_state = CaptureState::Idle;
     std::uint64_t m_captureId = 0;
     std::string m_captureFilePath;
+    Recorder m_recorder = Recorder::Rtmpdump;  // of the latest capture that started
+    HttpOptions m_httpOptions;
+    std::unique_ptr<HttpFlvDownload> m_download;  // the running HTTP capture's transfer
     std::unique_ptr<CaptureWatcher> m_captureThread;
 };
 

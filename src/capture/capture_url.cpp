@@ -6,6 +6,14 @@ bool BeginsWithRtmp(std::string_view text) {
     return text.starts_with("rtmp");
 }
 
+bool IsHttpUrl(std::string_view text) {
+    return text.starts_with("http://") || text.starts_with("https://");
+}
+
+bool NamesCapture(std::string_view text) {
+    return BeginsWithRtmp(text) || IsHttpUrl(text);
+}
+
 std::optional<std::string> StreamNameOf(std::string_view url) {
     if (!BeginsWithRtmp(url)) return std::nullopt;
     const std::size_t slash = url.rfind('/');

@@ -35,9 +35,15 @@ std::uint64_t CaptureFileSize(const std::string& path) {
 
 CaptureWatcher::CaptureWatcher(std::string filePath, pid_t toolPid, Callbacks callbacks,
                                std::chrono::milliseconds interval)
+    : CaptureWatcher(
+          std::move(filePath), [toolPid] { return ToolHasEnded(toolPid); }, std::move(callbacks),
+          interval) {}
+
+CaptureWatcher::CaptureWatcher(std::string filePath, std::function<bool()> writerEnded,
+                               Callbacks callbacks, std::chrono::milliseconds interval)
     : m_state(std::make_shared<State>()) {
     m_state->filePath = std::move(filePath);
-    m_state->toolPid = toolPid;
+    m_state->writerEnded = std::move(writerEnded);
     m_state->callbacks = std::move(callbacks);
     m_state->interval = interval;
     m_thread = std::thread([state = m_state] { WatchCaptureFile(state); });
@@ -71,7 +77,7 @@ void CaptureWatcher::WatchCaptureFile(const std::shared_ptr<State>& state) {
             }
         }
         // The end is looked at first, so that the size reported with it is the final one.
-        const bool ended = ToolHasEnded(state->toolPid);
+        const bool ended = state->writerEnded();
         const std::string captureSizeText = FormatFileSize(CaptureFileSize(state->filePath));
 
         std::lock_guard<std::mutex> guard(state->lock);

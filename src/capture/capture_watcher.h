@@ -39,6 +39,10 @@ public:
     // child that writes the file; it must stay unreaped until the watcher has stopped.
     CaptureWatcher(std::string filePath, pid_t toolPid, Callbacks callbacks,
                    std::chrono::milliseconds interval = kWatchInterval);
+    // The same for a writer that is not a child: `writerEnded` tells, on the watcher's thread,
+    // whether it has ended by itself; what it looks at must outlive the watcher's thread.
+    CaptureWatcher(std::string filePath, std::function<bool()> writerEnded, Callbacks callbacks,
+                   std::chrono::milliseconds interval = kWatchInterval);
     // Stops, and joins unless released.
     ~CaptureWatcher();
     CaptureWatcher(const CaptureWatcher&) = delete;
@@ -54,7 +58,7 @@ public:
 private:
     struct State {
         std::string filePath;
-        pid_t toolPid = 0;
+        std::function<bool()> writerEnded;
         Callbacks callbacks;
         std::chrono::milliseconds interval{};
         std::mutex lock;  // guards captureStop and serialises the callbacks with Stop

@@ -51,6 +51,8 @@ std::optional<std::string> CaptureStream(const std::string& url, std::uint32_t s
     step = toolEnded.load() ? controller.ToolEnded(controller.captureId()) : controller.Stop();
     if (step.controls && step.controls->sizeText) WriteSizeLine(*step.controls->sizeText);
     if (!step.message.empty()) listener.OnMessage(step.message);
+    // An HTTP capture that failed leaves the controller idle: nothing to analyse.
+    if (controller.state() == capture::CaptureState::Idle) return std::nullopt;
     return controller.captureFilePath();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/data_folder.h"
 #include "app/logging_setup.h"
+#include "capture/capture_url.h"
 #include "cli/check_report.h"
 #include "cli/cli_capture.h"
 #include "cli/cli_help.h"
@@ -105,9 +106,10 @@ int Run(const CliOptions& options, bool outputClosed) {
         WriteFailureReason(shownFile, kEmptyFileReason);
         return kExitNothingAnalysed;
     }
-    // A FILE of "rtmp..." stands for the capture, which only --capture makes.
+    // A FILE of "rtmp..." or "http://..." stands for the capture, which only --capture makes.
     if (session.filePath().empty() && !shownFile.empty()) {
-        WriteFailureReason(shownFile, kNoCaptureReason);
+        WriteFailureReason(shownFile,
+                           capture::IsHttpUrl(shownFile) ? kNoHttpCaptureReason : kNoCaptureReason);
     } else {
         for (const std::string& reason : FailureReasons(session.parser())) {
             WriteFailureReason(shownFile, reason);

@@ -15,6 +15,8 @@ inline constexpr std::string_view kEmptyFileReason = "is empty";
 // The reason for a FILE that the path rule takes for a capture when none ran.
 inline constexpr std::string_view kNoCaptureReason =
     "is an RTMP URL: --capture URL --seconds N records the stream first";
+inline constexpr std::string_view kNoHttpCaptureReason =
+    "is an HTTP URL: --capture URL --seconds N records the stream first";
 
 // Why the file could not be opened: "is a folder", or the system's text of the errno.
 std::string OpenFailureReason(int error);

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "capture/capture_url.h"
+
 namespace presentation {
 
 std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
@@ -44,8 +46,9 @@ void AnalysisSession::ResetViews(bool limitRows) {
 }
 
 std::string AnalysisSession::ResolvePath(const std::string& pathText) const {
-    // The box names the capture when it holds a URL; only the lower-case scheme counts.
-    if (pathText.starts_with("rtmp")) return m_captureFilePath;
+    // The box names the capture when it holds an RTMP or HTTP URL; only lower-case schemes
+    // count.
+    if (capture::NamesCapture(pathText)) return m_captureFilePath;
     return pathText;
 }
 

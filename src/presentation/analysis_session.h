@@ -87,8 +87,8 @@ public:
     AnalysisSession(const AnalysisSession&) = delete;
     AnalysisSession& operator=(const AnalysisSession&) = delete;
 
-    // The output file of the latest capture start, which a path box beginning with "rtmp"
-    // stands for; empty until a capture has run.
+    // The output file of the latest capture start, which a path box holding an RTMP or HTTP
+    // URL (capture::NamesCapture) stands for; empty until a capture has run.
     void setCaptureFilePath(std::string path) { m_captureFilePath = std::move(path); }
     const std::string& captureFilePath() const { return m_captureFilePath; }
 

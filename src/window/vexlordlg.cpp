@@ -303,7 +303,7 @@ void CVexlorDlg::dropEvent(QDropEvent* event) {
 void CVexlorDlg::OnDropFiles(const QList<QUrl>& urls) {
     const MainControls& c = m_controls;
     if (!c.pathEdit->isEnabled()) {
-        showMessage(FromUtf8(capture::kCaptureRunningMessage));
+        showMessage(FromUtf8(m_capture.RunningMessage()));
         return;
     }
     // The first local file; anything else that came with it is ignored.

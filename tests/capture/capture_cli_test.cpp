@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, CaptureUrlTest,
     ::testing::Values(UrlCase{"UpperCaseScheme", "RTMP://127.0.0.1:PORT/live/a", false},
                       UrlCase{"EmptyStreamName", "rtmp://127.0.0.1:PORT/live/", false},
-                      UrlCase{"OtherScheme", "http://127.0.0.1:PORT/live/a", false},
+                      UrlCase{"OtherScheme", "ftp://127.0.0.1:PORT/live/a", false},
+                      UrlCase{"UpperCaseHttp", "HTTP://127.0.0.1:PORT/live/a", false},
+                      UrlCase{"HttpWithoutHost", "http://", false},
                       UrlCase{"EncryptedScheme", "rtmpe://127.0.0.1:PORT/live/a", true},
                       UrlCase{"SchemeAlone", "rtmp", true}),
     [](const auto& info) { return std::string(info.param.name); });

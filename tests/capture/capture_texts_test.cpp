@@ -1,5 +1,5 @@
-// The texts of a capture: the downloaded size, the URL checks, the output file, the tool's
-// arguments and where the tool is found.
+// The texts of a capture: the downloaded size, the URL checks, the output file (of an RTMP and
+// of an HTTP URL), the tool's arguments and where the tool is found.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include "capture/capture_controller.h"
 #include "capture/capture_url.h"
 #include "capture/format_file_size.h"
+#include "capture/http_file_name.h"
 #include "capture/rtmpdump.h"
 #include "framework/process/command_line.h"
 #include "framework/process/split.h"
@@ -68,11 +69,52 @@ TEST(CaptureFile, DataFolderNameAndExtensionJoinedAsTheyAre) {
     EXPECT_EQ(capture::CaptureFileIn("/a b/Kestova/", "x y.flv"), "/a b/Kestova/x y.flv.flv");
 }
 
-TEST(SizeLabels, HideUnlessThePathBoxBeginsWithRtmp) {
-    for (const char* shown : {"rtmp://h/a/b", "rtmp", "rtmpe://h/a/b"}) {
+struct HttpNameCase {
+    const char* url;
+    std::optional<std::string> fileName;
+};
+
+class HttpFileNameTest : public ::testing::TestWithParam<HttpNameCase> {};
+
+TEST_P(HttpFileNameTest, LastSegmentMadeSafe) {
+    EXPECT_EQ(capture::HttpFileNameOf(GetParam().url), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, HttpFileNameTest,
+    ::testing::Values(
+        HttpNameCase{"http://host/live/room.flv?sign=abc&t=1", "room.flv"},
+        HttpNameCase{"https://cdn.example.com:8443/live/room.flv#frag", "room.flv"},
+        HttpNameCase{"http://host/live/room", "room.flv"},
+        HttpNameCase{"http://host/live/ROOM.FLV", "ROOM.FLV"},
+        HttpNameCase{"http://host/live/room.flv.part", "room.flv.part.flv"},
+        // Nothing of the URL reaches a path outside the data folder.
+        HttpNameCase{"http://host/live/..", "host.flv"}, HttpNameCase{"http://host/", "host.flv"},
+        HttpNameCase{"http://host", "host.flv"}, HttpNameCase{"http://host/live/", "host.flv"},
+        HttpNameCase{"http://host/a/..%2F..%2Fetc%2Fpasswd", "_._.._etc_passwd.flv"},
+        HttpNameCase{"http://host/live/.hidden", "_hidden.flv"},
+        HttpNameCase{"http://host/live/...", "_...flv"},
+        HttpNameCase{"http://host/live/a%00b%0A%3B%24(rm)%20c", "a_b____rm__c.flv"},
+        HttpNameCase{"http://host/live/%E7%9B%B4%E6%92%AD.flv", "______.flv"},
+        HttpNameCase{"http://[::1]:8080/", "___1_.flv"},
+        // Not an HTTP URL libcurl can parse, or not an HTTP URL at all.
+        HttpNameCase{"http://", std::nullopt}, HttpNameCase{"http://host:99999/a", std::nullopt},
+        HttpNameCase{"http://host/a b", std::nullopt}, HttpNameCase{"HTTP://host/a", std::nullopt},
+        HttpNameCase{"ftp://host/a.flv", std::nullopt},
+        HttpNameCase{"rtmp://host/live/a", std::nullopt}));
+
+TEST(HttpFileName, LongSegmentIsCut) {
+    const std::string name = *capture::HttpFileNameOf("http://host/" + std::string(300, 'a'));
+    EXPECT_EQ(name, std::string(capture::kMaxHttpNameBytes, 'a') + ".flv");
+}
+
+TEST(SizeLabels, HideUnlessThePathBoxHoldsACaptureUrl) {
+    for (const char* shown :
+         {"rtmp://h/a/b", "rtmp", "rtmpe://h/a/b", "http://h/live/a.flv", "https://h/a"}) {
         EXPECT_FALSE(capture::CaptureController::HidesSizeLabels(shown)) << shown;
     }
-    for (const char* hidden : {"", "/tmp/a.flv", "RTMP://h/a/b", "rtm"}) {
+    for (const char* hidden :
+         {"", "/tmp/a.flv", "RTMP://h/a/b", "rtm", "HTTP://h/a", "http:/h/a", "httpx://h"}) {
         EXPECT_TRUE(capture::CaptureController::HidesSizeLabels(hidden)) << hidden;
     }
 }

@@ -1,0 +1,82 @@
+#pragma once
+// An HTTP-FLV stream recorded into a file with libcurl, in a thread of its own: the HTTP twin of
+// rtmpdump. The body goes to the file as it arrives, one write(2) per piece libcurl hands over,
+// so a reader of the file sees it at once; nothing of the stream is held in memory but the
+// first three bytes, until they show the FLV signature.
+//
+//   capture::HttpFlvDownload download(url, file, {});
+//   std::string reason;
+//   if (!download.Start(reason)) ...;          // the file could not be created
+//   ... download.finished() (any thread) ...
+//   download.Stop();                           // ends the transfer at once and joins
+//   download.outcome();                        // how it ended
+//
+// Redirects are followed (at most kMaxRedirects, http and https only). https verifies the
+// server's certificate and name against the system's store, or against HttpOptions::caFile.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace capture {
+
+inline constexpr long kMaxRedirects = 10;
+// The size of an FLV file header: a failed capture's file is kept only when it holds one.
+inline constexpr std::uint64_t kFlvHeaderSize = 9;
+// The reason of a body that does not begin with "FLV".
+inline constexpr std::string_view kNotFlvReason = "the response is not FLV";
+
+struct HttpOptions {
+    // A PEM file of the certificates that https trusts instead of the system's store (a test's
+    // own certificate authority); empty: the system's store. Verification is never turned off.
+    std::string caFile;
+};
+
+enum class DownloadEnd {
+    Running,  // not ended yet
+    Ended,    // the server ended the stream (or dropped it) after it had begun
+    Failed,   // no stream: an HTTP error, a connection, name or TLS failure, a body not FLV,
+              // or the file could not be written
+    Stopped,  // by Stop()
+};
+
+struct DownloadOutcome {
+    DownloadEnd end = DownloadEnd::Running;
+    // Why, for Failed (libcurl's error text, which holds the HTTP status, or kNotFlvReason or
+    // the system's text of a write error); for Ended, what libcurl said of a dropped stream.
+    std::string reason;
+};
+
+class HttpFlvDownload {
+public:
+    HttpFlvDownload(std::string url, std::string file, HttpOptions options);
+    // Stop().
+    ~HttpFlvDownload();
+    HttpFlvDownload(const HttpFlvDownload&) = delete;
+    HttpFlvDownload& operator=(const HttpFlvDownload&) = delete;
+
+    // Creates (or empties) the file and starts the transfer's thread. False with the reason
+    // when the file cannot be created or libcurl refuses the transfer; no thread then.
+    bool Start(std::string& reason);
+
+    // Whether the transfer has ended by itself; from any thread.
+    bool finished() const;
+
+    // Ends the transfer at once (a transfer that has ended already stays as it ended) and waits
+    // for its thread; the file is closed afterwards.
+    void Stop();
+
+    // How the transfer ended; Running until Stop() or finished() has been seen.
+    DownloadOutcome outcome() const;
+
+private:
+    struct Transfer;
+
+    std::unique_ptr<Transfer> m_transfer;
+    std::thread m_thread;
+};
+
+}  // namespace capture
