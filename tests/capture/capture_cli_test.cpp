@@ -1,5 +1,6 @@
 // vexlor-cli --capture end to end: the real binary records a live stream that ffmpeg publishes
-// to nginx's RTMP module with the real rtmpdump, then analyses what it recorded.
+// to nginx's RTMP module with the real rtmpdump, or that ffmpeg serves over HTTP itself, then
+// analyses what it recorded.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -13,6 +14,7 @@
 #include "capture/capture_controller.h"
 #include "capture/capture_url.h"
 #include "capture/format_file_size.h"
+#include "http_server.h"
 #include "rtmp_server.h"
 #include "test_process.h"
 
@@ -249,5 +251,90 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"EncryptedScheme", "rtmpe://127.0.0.1:PORT/live/a", true},
                       UrlCase{"SchemeAlone", "rtmp", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The analysis of a recorded capture, as JSON: its file, and audio and video tags.
+void ExpectAnalysed(const std::string& json, const std::filesystem::path& file) {
+    rapidjson::Document report;
+    report.Parse(json.c_str());
+    ASSERT_TRUE(report.IsObject()) << json;
+    EXPECT_EQ(std::string(report["file"].GetString()), file.string());
+    int audio = 0;
+    int video = 0;
+    for (const auto& tag : report["tags"].GetArray()) {
+        audio += tag["tagType"].GetInt() == 8;
+        video += tag["tagType"].GetInt() == 9;
+    }
+    EXPECT_GT(audio, 10);
+    EXPECT_GT(video, 10);
+}
+
+TEST(HttpCaptureCli, RecordsALiveStreamForNSecondsAndAnalysesIt) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    CliCopy cli;
+    auto run = cli.Start({"--capture", source.url() + "?sign=abc", "--seconds", "3", "--json"});
+    const std::filesystem::path file = cli.dataFile("room.flv");
+    const std::optional<int> status = run->WaitFor(20s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << run->err();
+    const std::vector<std::string> sizes = SizeLines(run->err());
+    EXPECT_GE(sizes.size(), 4u) << run->err();
+    EXPECT_LE(sizes.size(), 8u) << run->err();
+    for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_LE(Bytes(sizes[i - 1]), Bytes(sizes[i]));
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), capture::FormatFileSize(std::filesystem::file_size(file)));
+    EXPECT_EQ(OtherLines(run->err()), std::vector<std::string>{"Finish!"});
+    ExpectAnalysed(run->out(), file);
+    EXPECT_TRUE(source.process().WaitFor(10s)) << "ffmpeg still sends";
+}
+
+TEST(HttpCaptureCli, StreamThatTheServerEndsEndsTheCaptureAndSaysSo) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path(), 2);
+    ASSERT_TRUE(source.ready()) << source.failure();
+    CliCopy cli;
+    auto run = cli.Start({"--capture", source.url(), "--seconds", "60", "--json"});
+    const std::optional<int> status = run->WaitFor(30s);
+    ASSERT_TRUE(status) << "the capture went on after the stream's end";
+    EXPECT_EQ(*status, 0) << run->err();
+    EXPECT_EQ(OtherLines(run->err()),
+              (std::vector<std::string>{std::string(capture::kHttpEndedMessage), "Finish!"}));
+    ExpectAnalysed(run->out(), cli.dataFile("room.flv"));
+}
+
+TEST(HttpCaptureCli, SignalStopsTheTransferAtOnceAndStillAnalyses) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    CliCopy cli;
+    auto run = cli.Start({"--capture", source.url(), "--seconds", "60"});
+    const std::filesystem::path file = cli.dataFile("room.flv");
+    ASSERT_TRUE(capturetest::WaitUntil(
+        15s, [&] { return capture::CaptureFileSize(file.string()) > 20000; }));
+    run->Signal(SIGINT);
+    const std::optional<int> status = run->WaitFor(5s);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(*status, 0) << run->err();
+    EXPECT_EQ(OtherLines(run->err()), std::vector<std::string>{"Finish!"});
+    EXPECT_FALSE(run->out().empty());
+}
+
+TEST(HttpCaptureCli, FailureIsStatusOneWithItsReason) {
+    capturetest::TempFolder folder;
+    capturetest::HttpServer server(folder.path(), "http://127.0.0.1:1/");
+    if (server.skipReason()) GTEST_SKIP() << *server.skipReason();
+    ASSERT_TRUE(server.running()) << server.failure();
+    CliCopy cli;
+    auto run = cli.Start({"--capture", server.url("/missing.flv"), "--seconds", "10"});
+    const std::optional<int> status = run->WaitFor(20s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(OtherLines(run->err()),
+              std::vector<std::string>{std::string(capture::kHttpFailedMessage) +
+                                       "The requested URL returned error: 404"});
+    EXPECT_TRUE(run->out().empty());
+    EXPECT_FALSE(std::filesystem::exists(cli.dataFile("missing.flv")));
+}
 
 }  // namespace

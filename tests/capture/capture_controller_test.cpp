@@ -1,9 +1,12 @@
 // The capture commands with the real rtmpdump: against a closed port (the tool ends by itself)
-// and against nginx's RTMP module with a live stream.
+// and against nginx's RTMP module with a live stream; and over HTTP with libcurl against nginx
+// and against ffmpeg serving a live FLV itself.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "capture/format_file_size.h"
 #include "capture/rtmpdump.h"
 #include "engine_test_support.h"
+#include "http_server.h"
 #include "rtmp_server.h"
 #include "test_process.h"
 
@@ -187,6 +191,170 @@ TEST(CaptureController, StopEndsTheToolAndTheWatcherOfALiveCapture) {
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(inbox.sizes().size(), afterClose) << "no size after close";
     for (std::size_t i = 0; i < reported; ++i) EXPECT_EQ(inbox.sizes()[i].first, first);
+}
+
+// HTTP-FLV: nginx answering as a CDN can, ffmpeg serving a live stream itself.
+
+std::string FirstBytes(const std::string& file, std::size_t count) {
+    return capturetest::ReadText(file).substr(0, count);
+}
+
+// One nginx for every failure case; its redirect points nowhere in particular.
+class HttpFailureTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new capturetest::TempFolder;
+        s_server = new capturetest::HttpServer(s_folder->path(), "http://127.0.0.1:1/");
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        delete s_folder;
+    }
+    void SetUp() override {
+        if (s_server->skipReason()) GTEST_SKIP() << *s_server->skipReason();
+        ASSERT_TRUE(s_server->running()) << s_server->failure();
+    }
+
+    static capturetest::TempFolder* s_folder;
+    static capturetest::HttpServer* s_server;
+};
+
+capturetest::TempFolder* HttpFailureTest::s_folder = nullptr;
+capturetest::HttpServer* HttpFailureTest::s_server = nullptr;
+
+std::string HttpFailureName(
+    const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+    static const char* const names[] = {"Forbidden",          "NotFound",
+                                        "ServiceUnavailable", "NotFlv",
+                                        "TooManyRedirects",   "UntrustedCertificate",
+                                        "ConnectionRefused",  "NameNotResolved"};
+    return names[info.index];
+}
+
+// The URL ("server:PATH" and "tls:PATH" on the server over http and https, "refused" on a port
+// nothing listens on, or as it is) and a part of the reason the message must hold.
+TEST_P(HttpFailureTest, OneMessageWithTheReasonAndIdleAgain) {
+    const std::string where = GetParam().first;
+    std::string url = where;
+    if (where.starts_with("server:")) url = s_server->url(where.substr(7));
+    if (where.starts_with("tls:")) url = s_server->httpsUrl(where.substr(4));
+    if (where == "refused") {
+        url = "http://127.0.0.1:" + std::to_string(capturetest::FreeLoopbackPort()) + "/live/x";
+    }
+    capturetest::TempFolder folder;
+    flvtest::LogCapture log;
+    Inbox inbox;
+    CaptureController controller(DataFolder(folder), inbox.callbacks());
+    const capture::CaptureStep start = controller.Start(url);
+    ASSERT_TRUE(start.controls) << start.message;
+    EXPECT_TRUE(start.message.empty()) << start.message;
+    EXPECT_EQ(controller.state(), CaptureState::Capturing);
+    const std::string file = *start.captureFilePath;
+
+    ASSERT_TRUE(inbox.WaitForEnd(20s)) << url;
+    const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
+    EXPECT_TRUE(ended.message.starts_with(capture::kHttpFailedMessage)) << ended.message;
+    EXPECT_NE(ended.message.find(GetParam().second), std::string::npos) << ended.message;
+    EXPECT_EQ(controller.state(), CaptureState::Idle);
+    ASSERT_TRUE(ended.controls);
+    EXPECT_TRUE(ended.controls->pathBoxEnabled);
+    EXPECT_TRUE(ended.controls->startShown);
+    EXPECT_FALSE(ended.controls->stopShown);
+    EXPECT_EQ(ended.controls->sizeText, "0B");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a file without an FLV header is not kept";
+    EXPECT_TRUE(log.contains("[DEBUG] [flvparse] [StartHttpFlv] open ok."));
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("[ERROR] [flvparse] [stop] http failed: ");
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HttpFailureTest,
+    ::testing::Values(std::make_pair("server:/forbidden.flv", "403"),
+                      std::make_pair("server:/missing.flv", "404"),
+                      std::make_pair("server:/broken.flv", "503"),
+                      std::make_pair("server:/page.flv", capture::kNotFlvReason.data()),
+                      std::make_pair("server:/loop.flv", "Maximum (10) redirects followed"),
+                      // The system's store does not know the test's own certificate.
+                      std::make_pair("tls:/static/clip.flv", "SSL certificate problem"),
+                      std::make_pair("refused", "Couldn't connect to server"),
+                      std::make_pair("http://tagora-capture-test.invalid/live/room.flv",
+                                     "Could not resolve host: tagora-capture-test.invalid")),
+    HttpFailureName);
+
+class HttpStaticTest : public ::testing::TestWithParam<bool> {};
+
+// A file served whole ends the capture by itself, over http and over https trusting the
+// server's certificate through the CA file option: the capture is the file, byte for byte.
+TEST_P(HttpStaticTest, EndsByItselfWithTheWholeFile) {
+    const bool https = GetParam();
+    capturetest::TempFolder folder;
+    capturetest::HttpServer server(folder.path(), "http://127.0.0.1:1/");
+    if (server.skipReason()) GTEST_SKIP() << *server.skipReason();
+    ASSERT_TRUE(server.running()) << server.failure();
+
+    Inbox inbox;
+    CaptureController controller(DataFolder(folder), inbox.callbacks());
+    if (https) controller.setHttpOptions({server.caFile().string()});
+    const std::string url = https ? server.httpsUrl("/static/clip.flv?token=a%2Fb")
+                                  : server.url("/static/clip.flv?token=a%2Fb");
+    const capture::CaptureStep start = controller.Start(url);
+    ASSERT_TRUE(start.controls) << start.message;
+    const std::string file = DataFolder(folder) + "clip.flv";
+    EXPECT_EQ(start.captureFilePath, file);
+
+    ASSERT_TRUE(inbox.WaitForEnd(20s));
+    const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
+    EXPECT_EQ(ended.message, capture::kHttpEndedMessage);
+    ExpectStopped(ended, file);
+    EXPECT_EQ(controller.state(), CaptureState::Stopped);
+    EXPECT_EQ(capturetest::ReadText(file), capturetest::ReadText(server.staticFlv()));
+    EXPECT_EQ(inbox.sizes().back().second,
+              capture::FormatFileSize(std::filesystem::file_size(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, HttpStaticTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Https" : "Http"; });
+
+// A CDN's redirect to the live source: followed, the file grows as the stream comes, and stop
+// ends the transfer and the watcher at once.
+TEST(HttpCapture, RedirectToALiveStreamAndStop) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    capturetest::HttpServer server(folder.path(), source.url());
+    if (server.skipReason()) GTEST_SKIP() << *server.skipReason();
+    ASSERT_TRUE(server.running()) << server.failure();
+
+    flvtest::LogCapture log;
+    Inbox inbox;
+    CaptureController controller(DataFolder(folder), inbox.callbacks());
+    const capture::CaptureStep start =
+        controller.Start(server.url("/redirect/room.flv?sign=x&expires=1"));
+    ASSERT_TRUE(start.controls) << start.message;
+    EXPECT_EQ(controller.RunningMessage(), capture::kHttpRunningMessage);
+    const std::string file = DataFolder(folder) + "room.flv";
+    EXPECT_EQ(controller.captureFilePath(), file);
+    ASSERT_TRUE(
+        capturetest::WaitUntil(15s, [&] { return capture::CaptureFileSize(file) > 20000; }));
+    ASSERT_TRUE(inbox.WaitForSizes(2, 5s));
+    const std::uint64_t grown = capture::CaptureFileSize(file);
+    ASSERT_TRUE(
+        capturetest::WaitUntil(15s, [&] { return capture::CaptureFileSize(file) > grown; }));
+
+    const capture::CaptureStep stop = controller.Stop();
+    EXPECT_TRUE(stop.message.empty()) << stop.message;
+    ExpectStopped(stop, file);
+    EXPECT_TRUE(inbox.ended().empty());
+    EXPECT_EQ(FirstBytes(file, 3), "FLV");
+    // The source sees its client go.
+    EXPECT_TRUE(source.process().WaitFor(10s)) << "ffmpeg still sends";
+    const std::size_t reported = inbox.sizes().size();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(inbox.sizes().size(), reported) << "no size after stop";
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("[stop] http"), std::string::npos);
 }
 
 }  // namespace

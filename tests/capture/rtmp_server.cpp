@@ -1,10 +1,6 @@
 #include "rtmp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -14,31 +10,6 @@ namespace {
 
 constexpr std::chrono::seconds kStartTimeout{5};
 constexpr std::chrono::seconds kPublishTimeout{10};
-
-sockaddr_in Loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-bool Accepts(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const sockaddr_in address = Loopback(port);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-std::optional<std::filesystem::path> Nginx() {
-    for (const char* path : {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"}) {
-        if (::access(path, X_OK) == 0) return std::filesystem::path(path);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -50,23 +21,9 @@ std::optional<std::filesystem::path> RtmpModulePath() {
     return std::nullopt;
 }
 
-std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
 RtmpServer::RtmpServer(const std::filesystem::path& folder) : m_folder(folder / "nginx") {
     std::filesystem::create_directories(m_folder / "logs");
-    if (!Nginx()) {
+    if (!NginxPath()) {
         m_skipReason = "nginx is not installed (Debian: nginx, libnginx-mod-rtmp)";
         return;
     }
@@ -99,7 +56,7 @@ bool RtmpServer::StartOn(std::uint16_t port) {
         << "rtmp { server { listen 127.0.0.1:" << port << "; application live { live on; } } }\n";
     std::filesystem::remove(errorLog);
     m_nginx = std::make_unique<TestProcess>(
-        Nginx()->string(),
+        NginxPath()->string(),
         std::vector<std::string>{"-p", m_folder.string() + "/", "-c", config.string(), "-e",
                                  errorLog.string()},
         m_folder / "nginx");
@@ -142,36 +99,13 @@ void RtmpServer::Stop() {
 StreamPusher::StreamPusher(const std::string& url, const std::filesystem::path& outputStem,
                            int seconds)
     : m_ffmpeg("ffmpeg",
-               {"-nostdin",
-                "-hide_banner",
-                "-loglevel",
-                "error",
-                "-re",
-                "-f",
-                "lavfi",
-                "-i",
-                "testsrc=size=320x240:rate=25",
-                "-f",
-                "lavfi",
-                "-i",
-                "sine",
-                "-t",
-                std::to_string(seconds),
-                "-pix_fmt",
-                "yuv420p",
-                "-c:v",
-                "libx264",
-                "-preset",
+               {"-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine", "-t",
+                std::to_string(seconds), "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
                 "ultrafast",
                 // nginx-rtmp starts a new subscriber at the next key frame: x264's default
                 // GOP of 250 frames would leave a short capture without video.
-                "-g",
-                "25",
-                "-c:a",
-                "aac",
-                "-f",
-                "flv",
-                url},
+                "-g", "25", "-c:a", "aac", "-f", "flv", url},
                outputStem) {}
 
 StreamPusher::~StreamPusher() {

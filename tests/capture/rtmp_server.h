@@ -16,15 +16,13 @@
 #include <optional>
 #include <string>
 
+#include "loopback.h"
 #include "test_process.h"
 
 namespace capturetest {
 
 // The module's shared object, where Debian installs it; nothing when it is not installed.
 std::optional<std::filesystem::path> RtmpModulePath();
-
-// A loopback port nothing listens on at the moment of the call.
-std::uint16_t FreeLoopbackPort();
 
 class RtmpServer {
 public:
