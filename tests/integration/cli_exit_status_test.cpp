@@ -160,6 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "vexlor-cli: rtmp://h/live/a: is an RTMP URL: --capture URL --seconds N "
                     "records the stream first"},
                    false},
+        StatusCase{"http without a capture",
+                   false,
+                   {},
+                   {"https://h/live/a.flv"},
+                   1,
+                   {kOpenFailed,
+                    "vexlor-cli: https://h/live/a.flv: is an HTTP URL: --capture URL --seconds N "
+                    "records the stream first"},
+                   false},
         StatusCase{"size 0", true, {}, {"@"}, 1, {kSizeZero, Reason("is empty")}, false},
         StatusCase{"size 0 for hex",
                    true,

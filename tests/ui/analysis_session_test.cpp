@@ -140,12 +140,16 @@ TEST_P(PathRuleTest, PathBoxTextBecomesThePathOfTheAnalysis) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathRuleTest,
-    ::testing::Values(PathCase{"file path", "@", false, true, "@"},
-                      PathCase{"url after a capture", "rtmp://host/live/a", true, true, "@"},
-                      PathCase{"url without a capture", "rtmp://host/live/a", false, false, ""},
-                      PathCase{"bare scheme", "rtmp", true, true, "@"},
-                      PathCase{"upper-case scheme is a path", "RTMP://host/live/a", true, false,
-                               "RTMP://host/live/a"}));
+    ::testing::Values(
+        PathCase{"file path", "@", false, true, "@"},
+        PathCase{"url after a capture", "rtmp://host/live/a", true, true, "@"},
+        PathCase{"url without a capture", "rtmp://host/live/a", false, false, ""},
+        PathCase{"bare scheme", "rtmp", true, true, "@"},
+        PathCase{"http url after a capture", "http://host/live/a.flv?k=v", true, true, "@"},
+        PathCase{"https url without a capture", "https://host/a", false, false, ""},
+        PathCase{"upper-case http is a path", "HTTP://host/a", true, false, "HTTP://host/a"},
+        PathCase{"upper-case scheme is a path", "RTMP://host/live/a", true, false,
+                 "RTMP://host/live/a"}));
 
 TEST_F(AnalysisSessionTest, SecondStartOnTheSameFileGivesTheSameRowsAndGrid) {
     const std::string file = folder.write("a.flv", SmallFlv()).string();
