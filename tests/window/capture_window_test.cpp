@@ -1,6 +1,7 @@
 // Capture in the window against a real RTMP server (nginx's RTMP module, ffmpeg publishing):
 // the controls while capturing, the growing size, a drop refused, the stop, Start with the URL
-// still in the path box, the window closed during a capture, and a missing rtmpdump.
+// still in the path box, the window closed during a capture, and a missing rtmpdump. The same
+// over HTTP against ffmpeg serving a live FLV, and an HTTP failure (nginx's 404).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,8 +15,11 @@
 #include <optional>
 #include <string>
 
+#include "capture/capture_controller.h"
 #include "capture/capture_watcher.h"
+#include "capture/format_file_size.h"
 #include "capture/rtmpdump.h"
+#include "http_server.h"
 #include "rtmp_server.h"
 #include "test_files.h"
 #include "test_process.h"
@@ -28,6 +32,7 @@ namespace {
 using presentation::testing::TempFolder;
 using windowtest::MakeWindow;
 using windowtest::MessageRecorder;
+using windowtest::Utf8;
 
 // The rows of the tag list with the given type text.
 int RowsOfType(const TagListModel& model, const QString& type) {
@@ -196,6 +201,72 @@ TEST(WindowCaptureWithoutTool, PathBoxWithoutRtmpHidesTheSizeLabelsAtTheNextNoti
     window->controls().pathEdit->setText("/data/clip.flv");
     EXPECT_TRUE(window->controls().sizeLabel->isHidden());
     EXPECT_TRUE(window->controls().sizeCaption->isHidden());
+}
+
+TEST(WindowHttpCapture, CapturesStopsAndStartAnalysesTheCapturedFile) {
+    TempFolder serverFolder;
+    capturetest::HttpFlvSource source(serverFolder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    TempFolder folder;
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    window->show();
+    const MainControls& c = window->controls();
+    const std::string file = window->dataFolder() + "room.flv";
+    const QString url = QString::fromStdString(source.url() + "?sign=abc");
+    c.pathEdit->setText(url);
+    QTest::mouseClick(c.rtmpStartButton, Qt::LeftButton);
+    EXPECT_FALSE(c.pathEdit->isEnabled());
+    EXPECT_TRUE(c.rtmpStartButton->isHidden());
+    EXPECT_FALSE(c.rtmpStopButton->isHidden());
+    EXPECT_FALSE(c.sizeLabel->isHidden());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture::CaptureFileSize(file) > 60000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.sizeLabel->text().endsWith("KB"); }, 3000))
+        << c.sizeLabel->text().toStdString();
+    // Notifications leave the labels of an HTTP URL shown.
+    c.limitCheck->click();
+    EXPECT_FALSE(c.sizeLabel->isHidden());
+    window->OnDropFiles({QUrl::fromLocalFile("/data/other.flv")});
+    EXPECT_EQ(messages.texts(), QStringList{"http流正在下载!"});
+    EXPECT_EQ(c.pathEdit->text(), url);
+
+    QTest::mouseClick(c.rtmpStopButton, Qt::LeftButton);
+    EXPECT_TRUE(c.pathEdit->isEnabled());
+    EXPECT_FALSE(c.rtmpStartButton->isHidden());
+    EXPECT_TRUE(c.rtmpStopButton->isHidden());
+    EXPECT_EQ(c.sizeLabel->text().toStdString(),
+              capture::FormatFileSize(capture::CaptureFileSize(file)));
+
+    messages.clear();
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"Finish!"});
+    EXPECT_GT(RowsOfType(*window->tagListModel(), "Video"), 10);
+    EXPECT_GT(RowsOfType(*window->tagListModel(), "Audio"), 10);
+    EXPECT_EQ(window->session().filePath(), file);
+}
+
+TEST(WindowHttpCapture, FailureIsToldOnceAndTheWindowIsIdleAgain) {
+    TempFolder serverFolder;
+    capturetest::HttpServer server(serverFolder.path(), "http://127.0.0.1:1/");
+    if (server.skipReason()) GTEST_SKIP() << *server.skipReason();
+    ASSERT_TRUE(server.running()) << server.failure();
+    TempFolder folder;
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    const MainControls& c = window->controls();
+    c.pathEdit->setText(QString::fromStdString(server.url("/missing.flv")));
+    QTest::mouseClick(c.rtmpStartButton, Qt::LeftButton);
+    EXPECT_FALSE(c.pathEdit->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, 15000));
+    EXPECT_EQ(messages.texts(),
+              QStringList{Utf8("http下载失败: The requested URL returned error: 404")});
+    EXPECT_TRUE(c.pathEdit->isEnabled());
+    EXPECT_FALSE(c.rtmpStartButton->isHidden());
+    EXPECT_TRUE(c.rtmpStopButton->isHidden());
+    EXPECT_EQ(window->captureController().state(), capture::CaptureState::Idle);
+    EXPECT_FALSE(std::filesystem::exists(window->dataFolder() + "missing.flv"));
 }
 
 }  // namespace
