@@ -22,8 +22,8 @@ std::string OptionColumn(const OptionEntry& option) {
 constexpr const char* kAbout =
     "\n"
     "Analyses the FLV file FILE as the Tagora window's Start does: the tag list,\n"
-    "then the metadata and the statistics; or checks the file, or records an RTMP\n"
-    "stream first.\n"
+    "then the metadata and the statistics; or checks the file, or records a live\n"
+    "stream first: RTMP with rtmpdump, HTTP-FLV (http://, https://) with libcurl.\n"
     "\n"
     "Options:\n";
 
@@ -40,14 +40,16 @@ constexpr const char* kDetails =
     "Exit status:\n"
     "  0  analysed\n"
     "  1  nothing analysed: bad usage, a file that cannot be opened or has size 0,\n"
-    "     an invalid capture URL, output that could not be completed\n"
+    "     an invalid capture URL, a failed HTTP capture, output that could not be\n"
+    "     completed\n"
     "  2  analysed, but the header check failed or the walk stopped on or went past\n"
     "     a tag that could not be read or had an unknown type; for --check: an error\n"
     "     was found\n"
     "\n"
     "Examples:\n"
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
-    "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n";
+    "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace
 
