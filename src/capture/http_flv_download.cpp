@@ -200,7 +200,13 @@ bool HttpFlvDownload::Start(std::string& reason) {
         reason = transfer.file + ": " + std::strerror(errno);
         return false;
     }
-    if (!transfer.Prepare(reason)) return false;
+    if (!transfer.Prepare(reason)) {
+        // Nothing was recorded into the file this start has just made.
+        ::close(transfer.fd);
+        transfer.fd = -1;
+        ::unlink(transfer.file.c_str());
+        return false;
+    }
     m_thread = std::thread([&transfer] { transfer.Run(); });
     return true;
 }
