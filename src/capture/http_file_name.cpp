@@ -39,13 +39,49 @@ bool IsSafeByte(char c) {
            c == '-' || c == '_';
 }
 
-// Decoded, then cut and made of safe bytes only; a leading "." would hide the file or make
-// "." and "..".
+// The length of the UTF-8 sequence of a letter beyond ASCII that starts name[at] (a code point
+// from U+00A0 up, no surrogate, shortest form), or 0 for a byte that starts none.
+std::size_t Utf8LetterLength(const std::string& name, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > name.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Decoded, then cut and made of safe bytes only: ASCII letters, digits, ".", "-", "_" and
+// letters beyond ASCII in valid UTF-8 (a room's name in Chinese stays readable); a leading "."
+// would hide the file or make "." and "..".
 std::string SafeName(const std::string& raw) {
     std::string name = PercentDecoded(raw);
     if (name.size() > kMaxHttpNameBytes) name.resize(kMaxHttpNameBytes);
-    for (char& c : name) {
-        if (!IsSafeByte(c)) c = '_';
+    for (std::size_t at = 0; at < name.size();) {
+        if (IsSafeByte(name[at])) {
+            ++at;
+        } else if (const std::size_t length = Utf8LetterLength(name, at); length > 0) {
+            at += length;
+        } else {
+            name[at++] = '_';
+        }
     }
     if (!name.empty() && name.front() == '.') name.front() = '_';
     return name;

@@ -95,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         HttpNameCase{"http://host/live/.hidden", "_hidden.flv"},
         HttpNameCase{"http://host/live/...", "_...flv"},
         HttpNameCase{"http://host/live/a%00b%0A%3B%24(rm)%20c", "a_b____rm__c.flv"},
-        HttpNameCase{"http://host/live/%E7%9B%B4%E6%92%AD.flv", "______.flv"},
+        // Letters beyond ASCII stay when they are valid UTF-8; controls, cut, overlong and
+        // surrogate sequences do not.
+        HttpNameCase{"http://host/live/%E7%9B%B4%E6%92%AD.flv", "\u76f4\u64ad.flv"},
+        HttpNameCase{"http://host/live/caf%C3%A9", "caf\u00e9.flv"},
+        HttpNameCase{"http://host/live/%C2%85%E7%9B", "____.flv"},
+        HttpNameCase{"http://host/live/%C0%AE%ED%A0%80%FF", "______.flv"},
         HttpNameCase{"http://[::1]:8080/", "___1_.flv"},
         // Not an HTTP URL libcurl can parse, or not an HTTP URL at all.
         HttpNameCase{"http://", std::nullopt}, HttpNameCase{"http://host:99999/a", std::nullopt},
