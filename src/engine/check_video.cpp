@@ -56,6 +56,9 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
             if (frameType == kKeyFrame) AddKeyFrame(tag);
             CheckNalUnits(tag);
             return;
+        case 2:  // end of sequence: no frame (FFmpeg writes one for each H.264 track)
+            config = true;
+            return;
         default:
             return;
     }
