@@ -219,4 +219,33 @@ TEST(EnhancedPictureSize, SequenceStartsAndKeyFramesOfRealFiles) {
         KeyFramePictureSize("vp09", VideoData("vp9_flac.flv", Lead(0xA1, "vp09"), 5)).has_value());
 }
 
+// A multitrack layout of many tracks gives each track its own size: track 0's rate counts its
+// own bytes, not the tag's.
+TEST(EnhancedFiles, DataRateOfTrackZeroInTagsOfManyTracks) {
+    auto file = [](double claimed) {
+        Bytes tags = ScriptTag(amf::OnMetaData({{"videodatarate", amf::Number(claimed)}}));
+        // [key frame | Multitrack], [many tracks of one codec | CodedFrames], FourCC, then
+        // track 0 of 100 bytes and track 1 of 1000 bytes; 26 tags over one second.
+        for (std::uint32_t i = 0; i <= 25; ++i) {
+            tags = Concat({tags, VideoTag(0x96, Concat({{0x11}, Text("av01"), {0, 0, 0, 100},
+                                                        Bytes(100, 0), {1, 0, 0x03, 0xE8},
+                                                        Bytes(1000, 0)}),
+                                          i * 40)});
+        }
+        return Concat({FileHeader(), tags});
+    };
+    TempDir dir;
+    const struct {
+        double claimed;
+        bool found;
+    } cases[] = {{20, false}, {230, true}};
+    for (const auto& c : cases) {
+        WriteFile(dir.file("tracks.flv"), file(c.claimed));
+        const auto findings = Check(dir.file("tracks.flv"));
+        EXPECT_EQ(Has(findings, "W704", "the video tags show 21 kbit/s"), c.found)
+            << c.claimed << "\n"
+            << Describe(findings);
+    }
+}
+
 }  // namespace
