@@ -248,4 +248,48 @@ TEST(EnhancedFiles, DataRateOfTrackZeroInTagsOfManyTracks) {
     }
 }
 
+// A second sequence start of a track: the fields that changed, or the bytes; the same record
+// again is nothing.
+TEST(EnhancedFiles, ChangedSequenceStartNamesWhatChanged) {
+    const Bytes hevc = VideoData("hevc_aac.flv", Lead(0x90, "hvc1"), 5);
+    Bytes hevcMain10 = hevc;
+    hevcMain10[1] = static_cast<std::uint8_t>((hevcMain10[1] & 0xE0) | 2);  // profile
+    hevcMain10[12] = static_cast<std::uint8_t>(hevcMain10[12] + 3);        // level
+    const Bytes av1 = VideoData("av1_opus.flv", Lead(0x90, "av01"), 5);
+    Bytes av1Level = av1;
+    av1Level[1] = static_cast<std::uint8_t>(av1Level[1] + 1);
+    const Bytes opusHead = Concat({Text("OpusHead"), {1, 2, 0x38, 1, 0x80, 0xBB, 0, 0, 0, 0, 0}});
+    Bytes opusMono = opusHead;
+    opusMono[9] = 1;
+    auto video = [](const std::string& fourCc, const Bytes& body) {
+        return VideoTag(0x90, Concat({Text(fourCc), body}), 0);
+    };
+    auto audio = [](const Bytes& body) { return AudioTag(0x90, Concat({Text("Opus"), body}), 0); };
+    const struct {
+        const char* name;
+        Bytes first, second;
+        std::string expected;  // empty: no W607
+    } cases[] = {
+        {"hevc profile and level", video("hvc1", hevc), video("hvc1", hevcMain10),
+         "hvc1 sequence start of video track 0 changes mid-stream: profile 1 to 2, level " +
+             std::to_string(hevc[12]) + " to " + std::to_string(hevc[12] + 3)},
+        {"av1 level", video("av01", av1), video("av01", av1Level),
+         "av01 sequence start of video track 0 changes mid-stream: level " +
+             std::to_string(av1[1] & 0x1F) + " to " + std::to_string((av1[1] & 0x1F) + 1)},
+        {"opus channels", audio(opusHead), audio(opusMono),
+         "Opus sequence start of audio track 0 changes mid-stream: the record's other bytes"},
+        {"hevc again", video("hvc1", hevc), video("hvc1", hevc), ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteFile(dir.file("twice.flv"), Concat({FileHeader(), c.first, c.second}));
+        const auto findings = Check(dir.file("twice.flv"));
+        if (c.expected.empty()) {
+            EXPECT_FALSE(Has(findings, "W607", "")) << c.name << "\n" << Describe(findings);
+        } else {
+            EXPECT_TRUE(Has(findings, "W607", c.expected)) << c.name << "\n" << Describe(findings);
+        }
+    }
+}
+
 }  // namespace
