@@ -213,7 +213,7 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
         if (bodySize > reader.remaining()) return cut();
         const std::span<const std::uint8_t> body(reader.current(), bodySize);
         CountTrack(video, trackId, wholeTag ? tag.dataSize : trackSize, tag, config);
-        if (start) CheckExSequenceStart(tag, video, fourCcText, trackId, body);
+        if (start && video) CheckExSequenceStart(tag, fourCcText, trackId, body);
         if (video && frames && frameType == kKeyFrame) CheckExKeyFrame(fourCcText, trackId, body);
         if (wholeTag) return;
         if (!reader.skip(trackSize)) return cut();
@@ -221,16 +221,17 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
     }
 }
 
-void StreamCheck::CheckExSequenceStart(const ObservedTag& tag, bool video, const std::string& fourCc,
+// Video only: an audio encoder may send its configuration again with totals it knows only at
+// the end (FFmpeg's FLAC encoder, STREAMINFO with the sample count and MD5), which is no change
+// of the stream.
+void StreamCheck::CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc,
                                        std::uint8_t track, std::span<const std::uint8_t> body) {
     ExConfig config;
     config.bytes.assign(body.begin(), body.end());
-    if (video) {
-        config.picture = SequenceStartPictureSize(fourCc, body);
-        const char* source = SequenceStartSource(fourCc);
-        if (track == 0 && source != nullptr) FirstPicture(config.picture, source);
-    }
-    auto [known, first] = m_exConfigs.try_emplace({video, track, fourCc});
+    config.picture = SequenceStartPictureSize(fourCc, body);
+    const char* source = SequenceStartSource(fourCc);
+    if (track == 0 && source != nullptr) FirstPicture(config.picture, source);
+    auto [known, first] = m_exConfigs.try_emplace({track, fourCc});
     if (!first) {
         const ExConfig& before = known->second;
         std::string changes;
@@ -253,8 +254,8 @@ void StreamCheck::CheckExSequenceStart(const ObservedTag& tag, bool video, const
         if (changes.empty() && before.bytes != config.bytes) change("the record's other bytes");
         if (!changes.empty()) {
             Add(codes::kExConfigChange, tag.offset, tag.row,
-                Say(fourCc, " sequence start of ", video ? "video" : "audio", " track ",
-                    track, " changes mid-stream: ", changes));
+                Say(fourCc, " sequence start of video track ", track,
+                    " changes mid-stream: ", changes));
         }
     }
     known->second = std::move(config);

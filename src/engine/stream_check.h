@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -65,7 +64,7 @@ private:
         std::uint64_t frames = 0;
         std::uint64_t bytes = 0;  // its share of the DataSize of every tag of the track
     };
-    // The last sequence start of an Enhanced RTMP track, to tell when it changes.
+    // The last sequence start of an Enhanced RTMP video track, to tell when it changes.
     struct ExConfig {
         std::vector<std::uint8_t> bytes;
         std::optional<SpsPictureSize> picture;
@@ -120,7 +119,7 @@ private:
                     bool config);
     void AddKeyFrame(const ObservedTag& tag);
     // An Enhanced RTMP track's sequence start, or a coded key frame that gives a size.
-    void CheckExSequenceStart(const ObservedTag& tag, bool video, const std::string& fourCc,
+    void CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc,
                               std::uint8_t track, std::span<const std::uint8_t> body);
     void CheckExKeyFrame(const std::string& fourCc, std::uint8_t track,
                          std::span<const std::uint8_t> frame);
@@ -156,7 +155,7 @@ private:
     std::map<std::pair<bool, std::string>, EarlyFrames> m_exEarly;
     std::map<std::pair<bool, std::string>, bool> m_exNamed;
     bool m_multitrackNamed[2] = {false, false};
-    std::map<std::tuple<bool, std::uint8_t, std::string>, ExConfig> m_exConfigs;
+    std::map<std::pair<std::uint8_t, std::string>, ExConfig> m_exConfigs;  // video tracks
     std::vector<std::uint8_t> m_scratch;  // an Enhanced RTMP tag's data in one piece
 
     std::vector<KeyFrame> m_keyFrames;
