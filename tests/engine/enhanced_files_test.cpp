@@ -53,7 +53,8 @@ struct Expected {
 TEST(EnhancedFiles, FilesOfFfmpegsMuxerShowOnlyWhatIsInThem) {
     // What each file holds besides the I6xx names of its codecs. Clean files: onMetaData
     // describes track 0 (rates, frame rate, picture size), the keyframes index points to the
-    // colour-information tag before each key frame. The shifted file's duration is its span.
+    // colour-information tag before each key frame, FLAC ends with its final STREAMINFO and an
+    // empty coded-frames tag. The shifted file's duration is its span.
     const struct {
         const char* file;
         std::vector<Expected> expected;
@@ -83,6 +84,13 @@ TEST(EnhancedFiles, FilesOfFfmpegsMuxerShowOnlyWhatIsInThem) {
             EXPECT_TRUE(Has(findings, e.code, e.part)) << c.file << "\n" << Describe(findings);
         }
     }
+    // The layouts are there: FLAC's last tag is an empty CodedFrames after a SequenceStart.
+    engine::FlvParser parser;
+    RecordingListener flac;
+    parser.ParseFLVFile(Fixture("vp9_flac.flv"), {}, flac);
+    ASSERT_GE(flac.tags.size(), 3u);
+    EXPECT_EQ(flac.tags.back(), (TagReport{8, 5, 1000, 0, 0x91, "fLaC"}));
+    EXPECT_EQ(flac.tags[flac.tags.size() - 3].firstByte, 0x90);
     const auto tracks = Check(Fixture("hevc_avc1_tracks.flv"));
     EXPECT_TRUE(Has(tracks, "I603", "multitrack video: one track")) << Describe(tracks);
     EXPECT_TRUE(Has(tracks, "I601", "FourCC avc1 (H.264/AVC)")) << Describe(tracks);
@@ -143,16 +151,15 @@ TEST(EnhancedFiles, OnMetaDataIsComparedWithTheDefaultTrack) {
     }
 }
 
-// The data of the first tag of `tagType` in `file` whose first bytes are `lead`, from byte
-// `skip` on.
-std::vector<std::uint8_t> TagData(const std::string& file, int tagType, const Bytes& lead,
-                                  std::size_t skip) {
+// The data of the first video tag of `file` whose first bytes are `lead`, from byte `skip` on.
+std::vector<std::uint8_t> VideoData(const std::string& file, const Bytes& lead,
+                                    std::size_t skip) {
     const Bytes bytes = ReadFile(Fixture(file));
     for (std::size_t at = 13; at + 11 <= bytes.size();) {
         const std::size_t size = (std::size_t{bytes[at + 1]} << 16) | (bytes[at + 2] << 8) |
                                  bytes[at + 3];
         const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(at + 11);
-        if (bytes[at] == tagType && size >= skip && at + 11 + size <= bytes.size() &&
+        if (bytes[at] == 9 && size >= skip && at + 11 + size <= bytes.size() &&
             std::equal(lead.begin(), lead.end(), data)) {
             return {data + static_cast<std::ptrdiff_t>(skip),
                     data + static_cast<std::ptrdiff_t>(size)};
@@ -161,10 +168,6 @@ std::vector<std::uint8_t> TagData(const std::string& file, int tagType, const By
     }
     ADD_FAILURE() << "no such tag in " << file;
     return {};
-}
-std::vector<std::uint8_t> VideoData(const std::string& file, const Bytes& lead,
-                                    std::size_t skip) {
-    return TagData(file, 9, lead, skip);
 }
 
 Bytes Lead(std::uint8_t first, const std::string& fourCc) {
@@ -254,7 +257,7 @@ TEST(EnhancedFiles, DataRateOfTrackZeroInTagsOfManyTracks) {
 }
 
 // A second sequence start of a video track: the fields that changed, or the bytes; the same
-// record again is nothing, nor an audio encoder's record with its totals at the end.
+// record again is nothing.
 TEST(EnhancedFiles, ChangedSequenceStartNamesWhatChanged) {
     const Bytes hevc = VideoData("hevc_aac.flv", Lead(0x90, "hvc1"), 5);
     Bytes hevcMain10 = hevc;
@@ -263,17 +266,8 @@ TEST(EnhancedFiles, ChangedSequenceStartNamesWhatChanged) {
     const Bytes av1 = VideoData("av1_opus.flv", Lead(0x90, "av01"), 5);
     Bytes av1Level = av1;
     av1Level[1] = static_cast<std::uint8_t>(av1Level[1] + 1);
-    // FFmpeg's FLAC encoder ends with its STREAMINFO again, the MD5 of the samples filled in,
-    // and an empty coded-frames tag: no change of the stream.
-    const Bytes flac = TagData("vp9_flac.flv", 8, Lead(0x90, "fLaC"), 5);
-    Bytes flacFinal = flac;
-    flacFinal.back() ^= 0x5A;
     auto video = [](const std::string& fourCc, const Bytes& body) {
         return VideoTag(0x90, Concat({Text(fourCc), body}), 0);
-    };
-    auto flacEnd = [](const Bytes& body) {
-        return Concat({AudioTag(0x90, Concat({Text("fLaC"), body}), 960),
-                       AudioTag(0x91, Text("fLaC"), 960)});
     };
     const struct {
         const char* name;
@@ -286,7 +280,6 @@ TEST(EnhancedFiles, ChangedSequenceStartNamesWhatChanged) {
         {"av1 level", video("av01", av1), video("av01", av1Level),
          "av01 sequence start of video track 0 changes mid-stream: level " +
              std::to_string(av1[1] & 0x1F) + " to " + std::to_string((av1[1] & 0x1F) + 1)},
-        {"flac's last STREAMINFO", flacEnd(flac), flacEnd(flacFinal), ""},
         {"hevc again", video("hvc1", hevc), video("hvc1", hevc), ""},
     };
     TempDir dir;
