@@ -119,8 +119,8 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     // duration is the span of the media: a writer that shifts every timestamp (FFmpeg's
     // -output_ts_offset) shifts the first one too, which W303 reports.
     if (meta.duration && *meta.duration > 0 && (m_video.seen || m_audio.seen)) {
-        const std::uint32_t firstMs =
-            std::min(m_video.seen ? m_video.first : UINT32_MAX, m_audio.seen ? m_audio.first : UINT32_MAX);
+        const std::uint32_t firstMs = std::min(m_video.seen ? m_video.first : UINT32_MAX,
+                                               m_audio.seen ? m_audio.first : UINT32_MAX);
         const std::uint32_t lastMs =
             std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
         const std::uint32_t spanMs = lastMs >= firstMs ? lastMs - firstMs : 0;
@@ -140,8 +140,8 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     if (meta.width && meta.height && m_firstPicture &&
         (*meta.width != m_firstPicture->width || *meta.height != m_firstPicture->height)) {
         Add(codes::kMetaSize, at, row,
-            Say("onMetaData says ", *meta.width, "x", *meta.height, ", ", m_firstPictureSource,
-                " ", m_firstPicture->width, "x", m_firstPicture->height));
+            Say("onMetaData says ", *meta.width, "x", *meta.height, ", ", m_firstPictureSource, " ",
+                m_firstPicture->width, "x", m_firstPicture->height));
     }
     // onMetaData describes the default track of each stream (track 0: the legacy tags, or the
     // Enhanced RTMP tags without a multitrack header), never the sum of the tracks.
@@ -163,8 +163,8 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     }
     // Writers count data rates in kilobits of 1000 or of 1024 bits and from the encoder's
     // target, not the frames: only a rate off by more than half is worth a word.
-    auto rate = [&](const std::optional<double>& claimed, const TrackTimes& track,
-                    const char* name, const CheckCode& code) {
+    auto rate = [&](const std::optional<double>& claimed, const TrackTimes& track, const char* name,
+                    const CheckCode& code) {
         if (!claimed || *claimed <= 0 || !track.seen || track.last <= track.first) return;
         const double shown = Rate(track.bytes, track.last - track.first);
         if (*claimed < 0.5 * shown || *claimed > 2.0 * shown) {
@@ -189,10 +189,9 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
         const double position = meta.filepositions[i];
         // The first key frame at or after the position; its lead tag lies after the key frame
         // before it, so one look finds either.
-        const auto found = std::lower_bound(m_keyFrames.begin(), m_keyFrames.end(), position,
-                                            [](const KeyFrame& k, double p) {
-                                                return static_cast<double>(k.offset) < p;
-                                            });
+        const auto found = std::lower_bound(
+            m_keyFrames.begin(), m_keyFrames.end(), position,
+            [](const KeyFrame& k, double p) { return static_cast<double>(k.offset) < p; });
         // Times are seconds; writers round them to the millisecond or keep the double.
         const bool matches = found != m_keyFrames.end() &&
                              (static_cast<double>(found->offset) == position ||

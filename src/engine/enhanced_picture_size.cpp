@@ -121,7 +121,7 @@ std::optional<SpsPictureSize> Av1SequenceHeaderSize(const std::uint8_t* data, st
         const bool initialDisplayDelay = r.bit() != 0;
         const std::uint32_t operatingPoints = r.bits(5) + 1;
         for (std::uint32_t i = 0; i < operatingPoints && !r.failed; ++i) {
-            r.skip(12);  // operating_point_idc
+            r.skip(12);                    // operating_point_idc
             if (r.bits(5) > 7) r.skip(1);  // seq_level_idx, seq_tier
             if (decoderModelInfo && r.bit() != 0) r.skip(2 * bufferDelayLength + 1);
             if (initialDisplayDelay && r.bit() != 0) r.skip(4);
@@ -181,7 +181,7 @@ std::optional<SpsPictureSize> Vp9KeyFrameSize(std::span<const std::uint8_t> fram
     if (profile >= 2) r.skip(1);  // ten_or_twelve_bit
     constexpr std::uint32_t kRgb = 7;
     if (r.bits(3) != kRgb) {
-        r.skip(1);                                 // color_range
+        r.skip(1);                                    // color_range
         if (profile == 1 || profile == 3) r.skip(3);  // subsampling_x, _y, reserved
     } else if (profile == 1 || profile == 3) {
         r.skip(1);

@@ -173,8 +173,7 @@ void StreamCheck::AddKeyFrame(const ObservedTag& tag) {
     m_keyFrames.push_back(key);
 }
 
-void StreamCheck::FirstPicture(const std::optional<SpsPictureSize>& picture,
-                               const char* source) {
+void StreamCheck::FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source) {
     if (m_firstPictureTaken) return;
     m_firstPictureTaken = true;
     m_firstPicture = picture;

@@ -119,8 +119,8 @@ private:
                     bool config);
     void AddKeyFrame(const ObservedTag& tag);
     // An Enhanced RTMP track's sequence start, or a coded key frame that gives a size.
-    void CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc,
-                              std::uint8_t track, std::span<const std::uint8_t> body);
+    void CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc, std::uint8_t track,
+                              std::span<const std::uint8_t> body);
     void CheckExKeyFrame(const std::string& fourCc, std::uint8_t track,
                          std::span<const std::uint8_t> frame);
     void FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source);

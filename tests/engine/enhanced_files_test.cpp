@@ -69,11 +69,13 @@ TEST(EnhancedFiles, FilesOfFfmpegsMuxerShowOnlyWhatIsInThem) {
          {{"W303", "first video timestamp is 16799861 ms, far from 0"},
           {"W303", "first audio timestamp is 16799920 ms, far from 0"}}},
         {"hevc_resized.flv",
-         {{"W607", "hvc1 sequence start of video track 0 changes mid-stream: picture 160x90 to "
-                   "128x72"}}},
+         {{"W607",
+           "hvc1 sequence start of video track 0 changes mid-stream: picture 160x90 to "
+           "128x72"}}},
         {"av1_resized.flv",
-         {{"W607", "av01 sequence start of video track 0 changes mid-stream: picture 160x90 to "
-                   "128x72"}}},
+         {{"W607",
+           "av01 sequence start of video track 0 changes mid-stream: picture 160x90 to "
+           "128x72"}}},
     };
     for (const auto& c : cases) {
         const auto findings = Check(Fixture(c.file));
@@ -152,12 +154,11 @@ TEST(EnhancedFiles, OnMetaDataIsComparedWithTheDefaultTrack) {
 }
 
 // The data of the first video tag of `file` whose first bytes are `lead`, from byte `skip` on.
-std::vector<std::uint8_t> VideoData(const std::string& file, const Bytes& lead,
-                                    std::size_t skip) {
+std::vector<std::uint8_t> VideoData(const std::string& file, const Bytes& lead, std::size_t skip) {
     const Bytes bytes = ReadFile(Fixture(file));
     for (std::size_t at = 13; at + 11 <= bytes.size();) {
-        const std::size_t size = (std::size_t{bytes[at + 1]} << 16) | (bytes[at + 2] << 8) |
-                                 bytes[at + 3];
+        const std::size_t size =
+            (std::size_t{bytes[at + 1]} << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
         const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(at + 11);
         if (bytes[at] == 9 && size >= skip && at + 11 + size <= bytes.size() &&
             std::equal(lead.begin(), lead.end(), data)) {
@@ -208,10 +209,9 @@ TEST(EnhancedPictureSize, SequenceStartsAndKeyFramesOfRealFiles) {
         // past its end (the sanitizers watch).
         std::set<bool> cutResults;
         for (std::size_t size = 0; size < 8 && size < body.size(); ++size) {
-            cutResults.insert(c.keyFrame ? KeyFramePictureSize(c.fourCc, body.first(size))
-                                               .has_value()
-                                         : SequenceStartPictureSize(c.fourCc, body.first(size))
-                                               .has_value());
+            cutResults.insert(
+                c.keyFrame ? KeyFramePictureSize(c.fourCc, body.first(size)).has_value()
+                           : SequenceStartPictureSize(c.fourCc, body.first(size)).has_value());
         }
         EXPECT_EQ(cutResults, std::set<bool>{false}) << c.fourCc;
         for (std::size_t size = 8; size < body.size(); ++size) {
@@ -220,9 +220,8 @@ TEST(EnhancedPictureSize, SequenceStartsAndKeyFramesOfRealFiles) {
         }
     }
     // VP9's record holds no size; a VP9 inter frame gives none either.
-    EXPECT_FALSE(
-        SequenceStartPictureSize("vp09", VideoData("vp9_flac.flv", Lead(0x90, "vp09"), 5))
-            .has_value());
+    EXPECT_FALSE(SequenceStartPictureSize("vp09", VideoData("vp9_flac.flv", Lead(0x90, "vp09"), 5))
+                     .has_value());
     EXPECT_FALSE(
         KeyFramePictureSize("vp09", VideoData("vp9_flac.flv", Lead(0xA1, "vp09"), 5)).has_value());
 }
@@ -235,9 +234,13 @@ TEST(EnhancedFiles, DataRateOfTrackZeroInTagsOfManyTracks) {
         // [key frame | Multitrack], [many tracks of one codec | CodedFrames], FourCC, then
         // track 0 of 100 bytes and track 1 of 1000 bytes; 26 tags over one second.
         for (std::uint32_t i = 0; i <= 25; ++i) {
-            tags = Concat({tags, VideoTag(0x96, Concat({{0x11}, Text("av01"), {0, 0, 0, 100},
-                                                        Bytes(100, 0), {1, 0, 0x03, 0xE8},
-                                                        Bytes(1000, 0)}),
+            tags = Concat({tags, VideoTag(0x96,
+                                          Concat({{0x11},
+                                                  Text("av01"),
+                                                  {0, 0, 0, 100},
+                                                  Bytes(100, 0),
+                                                  {1, 0, 0x03, 0xE8},
+                                                  Bytes(1000, 0)}),
                                           i * 40)});
         }
         return Concat({FileHeader(), tags});
@@ -262,7 +265,7 @@ TEST(EnhancedFiles, ChangedSequenceStartNamesWhatChanged) {
     const Bytes hevc = VideoData("hevc_aac.flv", Lead(0x90, "hvc1"), 5);
     Bytes hevcMain10 = hevc;
     hevcMain10[1] = static_cast<std::uint8_t>((hevcMain10[1] & 0xE0) | 2);  // profile
-    hevcMain10[12] = static_cast<std::uint8_t>(hevcMain10[12] + 3);        // level
+    hevcMain10[12] = static_cast<std::uint8_t>(hevcMain10[12] + 3);         // level
     const Bytes av1 = VideoData("av1_opus.flv", Lead(0x90, "av01"), 5);
     Bytes av1Level = av1;
     av1Level[1] = static_cast<std::uint8_t>(av1Level[1] + 1);
