@@ -29,6 +29,11 @@ for p in "${pkgs[@]}"; do
     missing+=("$p")
   fi
 done
+# The Enhanced RTMP fixtures' generator (tests/fixtures/enhanced) runs on node and npm; a
+# machine that has both already, from whatever source, keeps them.
+if [[ "${1:-run}" == test ]] && ! { command -v node && command -v npm; } >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()

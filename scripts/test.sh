@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (the program's packages and the tests'), builds and runs every test:
-#   release  the release preset and the whole suite
+#   release  the release preset and the whole suite, then the Enhanced RTMP fixtures written
+#            anew by their generator (scripts/enhanced-fixtures.sh) under the same tests
 #   asan     the whole suite again under the address and undefined-behaviour sanitizers
 #   tsan     the tests that run threads (hex loader and readers, logger, child processes, capture,
 #            the window) under ThreadSanitizer
@@ -24,5 +25,6 @@ for preset in release asan tsan fuzz; do
   cmake --preset "$preset" "${tests[@]}" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j"$jobs"
+  if [[ $preset == release ]]; then scripts/enhanced-fixtures.sh build; fi
   if [[ $preset == fuzz ]]; then fuzz/run.sh "${FUZZ_SECONDS:-20}"; fi
 done

@@ -1,69 +1,10 @@
 #include "engine/avc_sps.h"
 
-#include <vector>
+#include "engine/bit_reader.h"
 
 namespace engine {
+
 namespace {
-
-// Reads the RBSP bit by bit; a read past the end sets `failed` and yields 0, so a cut SPS
-// ends in one test at the end rather than one per field.
-class BitReader {
-public:
-    explicit BitReader(std::vector<std::uint8_t> rbsp) : m_rbsp(std::move(rbsp)) {}
-
-    std::uint32_t bit() {
-        if (m_pos >= m_rbsp.size() * 8) {
-            failed = true;
-            return 0;
-        }
-        const std::uint32_t value = (m_rbsp[m_pos / 8] >> (7 - m_pos % 8)) & 1;
-        ++m_pos;
-        return value;
-    }
-    std::uint32_t bits(int count) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) value = (value << 1) | bit();
-        return value;
-    }
-    // ue(v): leading zeros, a one, as many bits again. More than 31 zeros is no valid value.
-    std::uint32_t ue() {
-        int zeros = 0;
-        while (bit() == 0 && !failed) {
-            if (++zeros > 31) {
-                failed = true;
-                return 0;
-            }
-        }
-        return zeros == 0 ? 0 : (std::uint32_t{1} << zeros) - 1 + bits(zeros);
-    }
-    std::int32_t se() {
-        const std::uint32_t k = ue();
-        return (k & 1) != 0 ? static_cast<std::int32_t>((k + 1) / 2)
-                            : -static_cast<std::int32_t>(k / 2);
-    }
-
-    bool failed = false;
-
-private:
-    std::vector<std::uint8_t> m_rbsp;
-    std::size_t m_pos = 0;
-};
-
-// The emulation prevention byte 03 after two zero bytes is not part of the payload.
-std::vector<std::uint8_t> Rbsp(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> out;
-    out.reserve(size);
-    int zeros = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (zeros >= 2 && data[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = data[i] == 0 ? zeros + 1 : 0;
-        out.push_back(data[i]);
-    }
-    return out;
-}
 
 void SkipScalingList(BitReader& reader, int size) {
     std::int32_t last = 8;
@@ -99,7 +40,7 @@ bool HasChromaFields(std::uint32_t profile) {
 
 std::optional<SpsPictureSize> ParseSpsPictureSize(const std::uint8_t* nal, std::size_t size) {
     if (size < 4 || (nal[0] & 0x1F) != 7) return std::nullopt;
-    BitReader r(Rbsp(nal + 1, size - 1));
+    BitReader r(NalPayload(nal + 1, size - 1));
     const std::uint32_t profile = r.bits(8);
     r.bits(16);  // constraint flags, level_idc
     r.ue();      // seq_parameter_set_id

@@ -1,5 +1,6 @@
 // The stream check of classic audio tags: AAC's AudioSpecificConfig and the frames after it.
 
+#include "engine/bit_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/stream_check.h"
@@ -16,25 +17,6 @@ constexpr int kSoundFormatExHeader = 9;
 // ISO/IEC 14496-3 1.6.3.4, samplingFrequencyIndex 0 to 12.
 constexpr std::uint32_t kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                           22050, 16000, 12000, 11025, 8000,  7350};
-
-class Bits {
-public:
-    Bits(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    // `count` bits, or false when the data ends first.
-    bool read(int count, std::uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < count; ++i, ++m_pos) {
-            if (m_pos >= m_size * 8) return false;
-            value = (value << 1) | ((m_data[m_pos / 8] >> (7 - m_pos % 8)) & 1u);
-        }
-        return true;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 }  // namespace
 
@@ -59,22 +41,18 @@ void StreamCheck::CheckAudio(const ObservedTag& tag, bool& config) {
 void StreamCheck::CheckAacConfig(const ObservedTag& tag) {
     // AudioSpecificConfig (ISO/IEC 14496-3 1.6.2.1): object type, sampling frequency,
     // channel configuration.
-    Bits bits(tag.rest, tag.restSize);
+    BitReader bits(tag.rest, tag.restSize);
     AacConfig config;
-    std::uint32_t rateIndex = 0;
-    bool read = bits.read(5, config.objectType);
-    if (read && config.objectType == 31) {
-        read = bits.read(6, config.objectType);
-        config.objectType += 32;
-    }
-    read = read && bits.read(4, rateIndex);
-    if (read && rateIndex == 15) {
-        read = bits.read(24, config.sampleRate);
-    } else if (read) {
+    config.objectType = bits.bits(5);
+    if (config.objectType == 31) config.objectType = 32 + bits.bits(6);
+    const std::uint32_t rateIndex = bits.bits(4);
+    if (rateIndex == 15) {
+        config.sampleRate = bits.bits(24);
+    } else {
         config.sampleRate = rateIndex < std::size(kSampleRates) ? kSampleRates[rateIndex] : 0;
     }
-    read = read && bits.read(4, config.channels);
-    if (!read) {
+    config.channels = bits.bits(4);
+    if (bits.failed) {
         Add(codes::kAacConfigBroken, tag.offset + 13, tag.row,
             Say("AudioSpecificConfig cut short: ", tag.restSize, " bytes"));
         return;

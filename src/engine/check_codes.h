@@ -52,6 +52,7 @@ inline constexpr CheckCode kExMultitrack{"I603", CheckLevel::Info};
 inline constexpr CheckCode kExBeforeStart{"E604", CheckLevel::Error};
 inline constexpr CheckCode kExUnknown{"W605", CheckLevel::Warning};
 inline constexpr CheckCode kExCut{"E606", CheckLevel::Error};
+inline constexpr CheckCode kExConfigChange{"W607", CheckLevel::Warning};
 
 // onMetaData against the file.
 inline constexpr CheckCode kMetaDuration{"W701", CheckLevel::Warning};

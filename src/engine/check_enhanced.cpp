@@ -10,6 +10,7 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/enhanced_picture_size.h"
 #include "engine/stream_check.h"
 
 namespace engine {
@@ -81,6 +82,25 @@ const char* MultitrackText(std::uint32_t type) {
     }
 }
 
+// What gives a video FourCC's picture size, in the words of the W702 message: its sequence
+// start, or (for VP8 and VP9, whose records hold no size) its first key frame.
+const char* SequenceStartSource(std::string_view fourCc) {
+    if (fourCc == "avc1") return "the H.264 SPS";
+    if (fourCc == "hvc1") return "the HEVC SPS";
+    if (fourCc == "av01") return "the AV1 sequence header";
+    return nullptr;
+}
+const char* KeyFrameSource(std::string_view fourCc) {
+    if (fourCc == "vp09") return "the first VP9 key frame";
+    if (fourCc == "vp08") return "the first VP8 key frame";
+    return nullptr;
+}
+
+std::string PictureText(const std::optional<SpsPictureSize>& picture) {
+    if (!picture) return "unreadable";
+    return Say(picture->width, "x", picture->height);
+}
+
 }  // namespace
 
 void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config) {
@@ -150,8 +170,14 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
     const bool frames = packetType == kCodedFrames || (video && packetType == kVideoCodedFramesX);
     config = start || packetType == kSequenceEnd || packetType == kVideoMetadata ||
              (!video && packetType == kAudioMultichannelConfig);
-    if (!config && frames && video && frameType == kKeyFrame) {
-        m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+    if (video) {
+        const bool keyFrame = !config && frames && frameType == kKeyFrame;
+        if (keyFrame) AddKeyFrame(tag);
+        if (packetType == kVideoMetadata) {
+            m_videoMetadataTag.emplace(tag.offset, tag.timestamp);
+        } else {
+            m_videoMetadataTag.reset();
+        }
     }
 
     // One pass per track: a single body, or (track id, [FourCC], [size], body) after each other.
@@ -182,10 +208,64 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
             CountEarly(early, codes::kExBeforeStart, tag,
                        Say(fourCcText, " frame before the first ", fourCcText, " sequence start"));
         }
-        if (!multitrack || multitrackType == kOneTrack) return;
+        const bool wholeTag = !multitrack || multitrackType == kOneTrack;
+        const std::size_t bodySize = wholeTag ? reader.remaining() : trackSize;
+        if (bodySize > reader.remaining()) return cut();
+        const std::span<const std::uint8_t> body(reader.current(), bodySize);
+        CountTrack(video, trackId, wholeTag ? tag.dataSize : trackSize, tag, config);
+        if (start && video) CheckExSequenceStart(tag, fourCcText, trackId, body);
+        if (video && frames && frameType == kKeyFrame) CheckExKeyFrame(fourCcText, trackId, body);
+        if (wholeTag) return;
         if (!reader.skip(trackSize)) return cut();
         if (reader.atEnd()) return;
     }
+}
+
+// Video only: an audio encoder may send its configuration again with totals it knows only at
+// the end (FFmpeg's FLAC encoder, STREAMINFO with the sample count and MD5), which is no change
+// of the stream.
+void StreamCheck::CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc,
+                                       std::uint8_t track, std::span<const std::uint8_t> body) {
+    ExConfig config;
+    config.bytes.assign(body.begin(), body.end());
+    config.picture = SequenceStartPictureSize(fourCc, body);
+    const char* source = SequenceStartSource(fourCc);
+    if (track == 0 && source != nullptr) FirstPicture(config.picture, source);
+    auto [known, first] = m_exConfigs.try_emplace({track, fourCc});
+    if (!first) {
+        const ExConfig& before = known->second;
+        std::string changes;
+        auto change = [&](const std::string& text) {
+            changes += changes.empty() ? "" : ", ";
+            changes += text;
+        };
+        const auto profileBefore = SequenceStartProfileLevel(fourCc, before.bytes);
+        const auto profileNow = SequenceStartProfileLevel(fourCc, body);
+        if (profileBefore && profileNow) {
+            if (profileBefore->profile != profileNow->profile)
+                change(Say("profile ", profileBefore->profile, " to ", profileNow->profile));
+            if (profileBefore->level != profileNow->level)
+                change(Say("level ", profileBefore->level, " to ", profileNow->level));
+        }
+        if (before.picture != config.picture) {
+            change(
+                Say("picture ", PictureText(before.picture), " to ", PictureText(config.picture)));
+        }
+        if (changes.empty() && before.bytes != config.bytes) change("the record's other bytes");
+        if (!changes.empty()) {
+            Add(codes::kExConfigChange, tag.offset, tag.row,
+                Say(fourCc, " sequence start of video track ", track,
+                    " changes mid-stream: ", changes));
+        }
+    }
+    known->second = std::move(config);
+}
+
+void StreamCheck::CheckExKeyFrame(const std::string& fourCc, std::uint8_t track,
+                                  std::span<const std::uint8_t> frame) {
+    const char* source = KeyFrameSource(fourCc);
+    if (track != 0 || source == nullptr || m_firstPictureTaken) return;
+    FirstPicture(KeyFramePictureSize(fourCc, frame), source);
 }
 
 }  // namespace engine

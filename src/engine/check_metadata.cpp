@@ -115,14 +115,23 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     const auto row = meta.row;
     const double tolerance = m_options.jumpThresholdMs;
 
-    // A duration or filesize of 0 is what a live writer leaves when it cannot go back.
-    const std::uint32_t lastMs =
-        std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
-    if (meta.duration && *meta.duration > 0 && (m_video.seen || m_audio.seen) &&
-        std::fabs(*meta.duration * 1000.0 - lastMs) > tolerance) {
-        Add(codes::kMetaDuration, at, row,
-            Say("onMetaData duration is ", *meta.duration, " s, the last timestamp ",
-                lastMs / 1000.0, " s"));
+    // A duration or filesize of 0 is what a live writer leaves when it cannot go back. The
+    // duration is the span of the media: a writer that shifts every timestamp (FFmpeg's
+    // -output_ts_offset) shifts the first one too, which W303 reports.
+    if (meta.duration && *meta.duration > 0 && (m_video.seen || m_audio.seen)) {
+        const std::uint32_t firstMs = std::min(m_video.seen ? m_video.first : UINT32_MAX,
+                                               m_audio.seen ? m_audio.first : UINT32_MAX);
+        const std::uint32_t lastMs =
+            std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
+        const std::uint32_t spanMs = lastMs >= firstMs ? lastMs - firstMs : 0;
+        if (std::fabs(*meta.duration * 1000.0 - spanMs) > tolerance) {
+            Add(codes::kMetaDuration, at, row,
+                firstMs == 0 ? Say("onMetaData duration is ", *meta.duration,
+                                   " s, the last timestamp ", lastMs / 1000.0, " s")
+                             : Say("onMetaData duration is ", *meta.duration,
+                                   " s, the timestamps span ", spanMs / 1000.0, " s, from ",
+                                   firstMs / 1000.0, " to ", lastMs / 1000.0, " s"));
+        }
     }
     if (meta.filesize && *meta.filesize > 0 && *meta.filesize != static_cast<double>(endOfData)) {
         Add(codes::kMetaFilesize, at, row,
@@ -131,13 +140,21 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     if (meta.width && meta.height && m_firstPicture &&
         (*meta.width != m_firstPicture->width || *meta.height != m_firstPicture->height)) {
         Add(codes::kMetaSize, at, row,
-            Say("onMetaData says ", *meta.width, "x", *meta.height, ", the H.264 SPS ",
+            Say("onMetaData says ", *meta.width, "x", *meta.height, ", ", m_firstPictureSource, " ",
                 m_firstPicture->width, "x", m_firstPicture->height));
     }
-    const std::uint32_t videoSpan = m_video.last - m_video.first;
-    if (meta.framerate && *meta.framerate > 0 && m_video.frames >= 2 && videoSpan > 0 &&
-        m_video.last > m_video.first) {
-        const double shown = static_cast<double>(m_video.frames - 1) * 1000.0 / videoSpan;
+    // onMetaData describes the default track of each stream (track 0: the legacy tags, or the
+    // Enhanced RTMP tags without a multitrack header), never the sum of the tracks.
+    static const TrackTimes kNoTrack;
+    auto defaultTrack = [&](bool video) -> const TrackTimes& {
+        const auto found = m_tracks.find({video, std::uint8_t{0}});
+        return found == m_tracks.end() ? kNoTrack : found->second;
+    };
+    const TrackTimes& video = defaultTrack(true);
+    const TrackTimes& audio = defaultTrack(false);
+    if (meta.framerate && *meta.framerate > 0 && video.frames >= 2 && video.last > video.first) {
+        const double shown =
+            static_cast<double>(video.frames - 1) * 1000.0 / (video.last - video.first);
         if (std::fabs(*meta.framerate - shown) > 0.1 * shown) {
             Add(codes::kMetaFramerate, at, row,
                 Say("onMetaData framerate is ", *meta.framerate, ", the video tags show ",
@@ -146,19 +163,18 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     }
     // Writers count data rates in kilobits of 1000 or of 1024 bits and from the encoder's
     // target, not the frames: only a rate off by more than half is worth a word.
-    auto rate = [&](const std::optional<double>& claimed, const StreamTimes& stream,
+    auto rate = [&](const std::optional<double>& claimed, const TrackTimes& track, const char* name,
                     const CheckCode& code) {
-        const std::uint32_t span = stream.last - stream.first;
-        if (!claimed || *claimed <= 0 || !stream.seen || stream.last <= stream.first) return;
-        const double shown = Rate(stream.bytes, span);
+        if (!claimed || *claimed <= 0 || !track.seen || track.last <= track.first) return;
+        const double shown = Rate(track.bytes, track.last - track.first);
         if (*claimed < 0.5 * shown || *claimed > 2.0 * shown) {
             Add(code, at, row,
-                Say("onMetaData ", stream.name, "datarate is ", *claimed, " kbit/s, the ",
-                    stream.name, " tags show ", std::round(shown), " kbit/s"));
+                Say("onMetaData ", name, "datarate is ", *claimed, " kbit/s, the ", name,
+                    " tags show ", std::round(shown), " kbit/s"));
         }
     };
-    rate(meta.videodatarate, m_video, codes::kMetaVideoRate);
-    rate(meta.audiodatarate, m_audio, codes::kMetaAudioRate);
+    rate(meta.videodatarate, video, "video", codes::kMetaVideoRate);
+    rate(meta.audiodatarate, audio, "audio", codes::kMetaAudioRate);
 
     if (!meta.hasKeyframes) return;
     if (meta.times.size() != meta.filepositions.size()) {
@@ -171,15 +187,16 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     std::size_t firstWrong = 0;
     for (std::size_t i = 0; i < entries; ++i) {
         const double position = meta.filepositions[i];
-        const auto found =
-            std::lower_bound(m_keyFrames.begin(), m_keyFrames.end(), position,
-                             [](const std::pair<std::int64_t, std::uint32_t>& k, double p) {
-                                 return static_cast<double>(k.first) < p;
-                             });
+        // The first key frame at or after the position; its lead tag lies after the key frame
+        // before it, so one look finds either.
+        const auto found = std::lower_bound(
+            m_keyFrames.begin(), m_keyFrames.end(), position,
+            [](const KeyFrame& k, double p) { return static_cast<double>(k.offset) < p; });
         // Times are seconds; writers round them to the millisecond or keep the double.
         const bool matches = found != m_keyFrames.end() &&
-                             static_cast<double>(found->first) == position &&
-                             std::fabs(meta.times[i] * 1000.0 - found->second) <= 1.0;
+                             (static_cast<double>(found->offset) == position ||
+                              (found->lead >= 0 && static_cast<double>(found->lead) == position)) &&
+                             std::fabs(meta.times[i] * 1000.0 - found->timestamp) <= 1.0;
         if (!matches && wrong++ == 0) firstWrong = i;
     }
     if (wrong > 0 || entries != m_keyFrames.size()) {

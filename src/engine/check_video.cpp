@@ -29,9 +29,10 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
         CheckEnhanced(tag, true, config);
         return;
     }
+    m_videoMetadataTag.reset();
     const int frameType = flags >> 4;
     if ((flags & 0x0F) != kCodecAvc) {
-        if (frameType == kKeyFrame) m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+        if (frameType == kKeyFrame) AddKeyFrame(tag);
         return;
     }
     switch (tag.head[1]) {  // AVCPacketType
@@ -52,8 +53,11 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
                             "): players show nothing or garbage until the first key frame"));
                 }
             }
-            if (frameType == kKeyFrame) m_keyFrames.emplace_back(tag.offset, tag.timestamp);
+            if (frameType == kKeyFrame) AddKeyFrame(tag);
             CheckNalUnits(tag);
+            return;
+        case 2:  // end of sequence: no frame (FFmpeg writes one for each H.264 track)
+            config = true;
             return;
         default:
             return;
@@ -113,7 +117,7 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
     m_avcEarly.configSeen = true;
 
     if (!m_avcConfig) {
-        m_firstPicture = config.picture;
+        FirstPicture(config.picture, "the H.264 SPS");
         m_avcConfig = std::move(config);
         return;
     }

@@ -131,18 +131,19 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     }
 
     bool config = false;
+    m_trackCounted = false;
     switch (tag.tagType) {
         case 8:
             CheckAudio(tag, config);
             ++m_audio.tags;
-            m_audio.bytes += tag.dataSize;
             if (!config) Timestamp(m_audio, tag);
+            if (!m_trackCounted) CountTrack(false, 0, tag.dataSize, tag, config);
             break;
         case 9:
             CheckVideo(tag, config);
             ++m_video.tags;
-            m_video.bytes += tag.dataSize;
             if (!config) Timestamp(m_video, tag);
+            if (!m_trackCounted) CountTrack(true, 0, tag.dataSize, tag, config);
             break;
         default:
             CheckScript(tag);
@@ -151,9 +152,36 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     if (!config) Drift(tag);
 }
 
+void StreamCheck::CountTrack(bool video, std::uint8_t track, std::uint64_t bytes,
+                             const ObservedTag& tag, bool config) {
+    m_trackCounted = true;
+    TrackTimes& times = m_tracks[{video, track}];
+    times.bytes += bytes;
+    if (config) return;
+    ++times.frames;
+    if (!times.seen) {
+        times.seen = true;
+        times.first = tag.timestamp;
+    }
+    times.last = std::max(times.last, tag.timestamp);
+}
+
+void StreamCheck::AddKeyFrame(const ObservedTag& tag) {
+    KeyFrame key{tag.offset, -1, tag.timestamp};
+    if (m_videoMetadataTag && m_videoMetadataTag->second == tag.timestamp)
+        key.lead = m_videoMetadataTag->first;
+    m_keyFrames.push_back(key);
+}
+
+void StreamCheck::FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source) {
+    if (m_firstPictureTaken) return;
+    m_firstPictureTaken = true;
+    m_firstPicture = picture;
+    m_firstPictureSource = source;
+}
+
 void StreamCheck::Timestamp(StreamTimes& stream, const ObservedTag& tag) {
     const std::uint32_t ts = tag.timestamp;
-    ++stream.frames;
     if (!stream.seen) {
         stream.seen = true;
         stream.first = stream.last = ts;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,9 +53,28 @@ private:
         bool seen = false;
         std::uint32_t first = 0;
         std::uint32_t last = 0;
-        std::uint64_t frames = 0;
-        std::uint64_t bytes = 0;  // DataSize of every tag of the stream
         std::uint64_t tags = 0;
+    };
+    // What one track of a stream holds, for the rates onMetaData claims: the legacy tags and
+    // the Enhanced RTMP tags without a multitrack header are track 0.
+    struct TrackTimes {
+        bool seen = false;  // a frame, sequence headers left out
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::uint64_t frames = 0;
+        std::uint64_t bytes = 0;  // its share of the DataSize of every tag of the track
+    };
+    // The last sequence start of an Enhanced RTMP video track, to tell when it changes.
+    struct ExConfig {
+        std::vector<std::uint8_t> bytes;
+        std::optional<SpsPictureSize> picture;
+    };
+    // A key video tag, and where a writer may point to it from the keyframes index: FFmpeg
+    // points to the Enhanced RTMP metadata tag (colour information) that comes before it.
+    struct KeyFrame {
+        std::int64_t offset = 0;
+        std::int64_t lead = -1;
+        std::uint32_t timestamp = 0;
     };
     // Frames that came before the decoder configuration they need: counted into one finding.
     struct EarlyFrames {
@@ -95,6 +115,15 @@ private:
     // Enhanced RTMP; `video` tells which of the two tag headers.
     void CheckEnhanced(const ObservedTag& tag, bool video, bool& sequenceHeader);
     void CheckScript(const ObservedTag& tag);
+    void CountTrack(bool video, std::uint8_t track, std::uint64_t bytes, const ObservedTag& tag,
+                    bool config);
+    void AddKeyFrame(const ObservedTag& tag);
+    // An Enhanced RTMP track's sequence start, or a coded key frame that gives a size.
+    void CheckExSequenceStart(const ObservedTag& tag, const std::string& fourCc, std::uint8_t track,
+                              std::span<const std::uint8_t> body);
+    void CheckExKeyFrame(const std::string& fourCc, std::uint8_t track,
+                         std::span<const std::uint8_t> frame);
+    void FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source);
     void CompareMetaData(std::int64_t endOfData);
     void CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                     const std::string& what);
@@ -113,7 +142,12 @@ private:
     EarlyFrames m_avcEarly;
     bool m_avcFrameSeen = false;
     std::optional<AvcConfig> m_avcConfig;
+    // The picture size of the first video sequence header of track 0, and what gave it.
     std::optional<SpsPictureSize> m_firstPicture;
+    const char* m_firstPictureSource = "";
+    bool m_firstPictureTaken = false;
+    std::map<std::pair<bool, std::uint8_t>, TrackTimes> m_tracks;  // by (video?, track id)
+    bool m_trackCounted = false;  // the Enhanced RTMP check counted the tag into its tracks
     EarlyFrames m_aacEarly;
     std::optional<AacConfig> m_aacConfig;
 
@@ -121,9 +155,12 @@ private:
     std::map<std::pair<bool, std::string>, EarlyFrames> m_exEarly;
     std::map<std::pair<bool, std::string>, bool> m_exNamed;
     bool m_multitrackNamed[2] = {false, false};
+    std::map<std::pair<std::uint8_t, std::string>, ExConfig> m_exConfigs;  // video tracks
     std::vector<std::uint8_t> m_scratch;  // an Enhanced RTMP tag's data in one piece
 
-    std::vector<std::pair<std::int64_t, std::uint32_t>> m_keyFrames;  // offset, timestamp
+    std::vector<KeyFrame> m_keyFrames;
+    // The Enhanced RTMP metadata tag just before, while no other video tag came after it.
+    std::optional<std::pair<std::int64_t, std::uint32_t>> m_videoMetadataTag;
     std::optional<MetaData> m_metaData;
     std::uint32_t m_metaDataCount = 0;
 };

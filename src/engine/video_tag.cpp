@@ -40,7 +40,12 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     std::uint8_t avcPacketType = 0;
     std::uint8_t head[5] = {flags};
     std::size_t headSize = 1;
-    if (codecId == kCodecAvc) {
+    // An Enhanced RTMP tag's low nibble is its packet type, no CodecID: ModEx (7) is no AVC,
+    // Metadata (4) and MPEG2TSSequenceStart (5) no VP6.
+    const bool enhanced = IsEnhancedVideo(flags);
+    if (enhanced) {
+        // Its header is walked by the FourCC reader and the check.
+    } else if (codecId == kCodecAvc) {
         // AVCPacketType, then a CompositionTime the analysis does not use.
         const std::uint8_t* avcHeader = ReadTagField(tag.dataSize, remaining, 4, kTooSmall,
                                                      "[ParseVideoTag] read AVCPacketHeader failed");
@@ -66,7 +71,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
         return false;
     }
     ObserveData(head, headSize, data, remaining);
-    const bool avc = codecId == kCodecAvc;
+    const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,

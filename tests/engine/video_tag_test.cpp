@@ -160,3 +160,22 @@ TEST_F(VideoTagTest, SequenceHeaderSetsProfileWithoutTheSideFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enhanced RTMP tags whose packet type is 7 (ModEx) or 4 (Metadata) are neither AVC nor VP6:
+// a 3-byte ModEx tag is read whole (no AVC header of 5 bytes is looked for), and nothing of
+// it reaches the H.264 side file.
+TEST_F(VideoTagTest, EnhancedModExAndMetadataTagsAreNoAvcOrVp6) {
+    const Bytes modEx = {0x97, 0x00, 0x01};  // ModEx of 1 byte, cut before the next type
+    const Bytes metadata = Concat({{0xD4}, Text("hvc1"), {0x02, 0x00, 0x00}});
+    Analysis a = run(Concat({VideoTag(modEx[0], Bytes(modEx.begin() + 1, modEx.end()), 0),
+                             VideoTag(metadata[0], Bytes(metadata.begin() + 1, metadata.end()), 0),
+                             AvcTag(1, 0, AvcConfigRecord(Config(77, 30)), 40)}));
+    ASSERT_EQ(a.listener.tags.size(), 3u);
+    EXPECT_EQ(a.listener.tags[0].dataSize, 3);
+    EXPECT_EQ(a.listener.tags[1].fourCc, "hvc1");
+    EXPECT_EQ(h264(), Concat({kStart, kSps, kStart, kPps}));
+}
+
+}  // namespace
