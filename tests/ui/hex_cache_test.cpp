@@ -137,6 +137,7 @@ TEST(ChunkCache, FileCutAfterTheLoadShowsWhatIsThere) {
     EXPECT_EQ(all.lineLength(cutLine + 10), 47u);
     EXPECT_EQ(all.lineText(cutLine + 10), "");
     EXPECT_LT(all.text({cutLine - 1, 0}, {cutLine + 3, 0}).size(), 4u * 48);
+    EXPECT_EQ(all.text({cutLine + 10, 0}, {cutLine + 12, 0}), "");
 }
 
 struct GrowCase {
