@@ -2,7 +2,9 @@
 // window's loader does, then times Show all up to its first painted frame, the End key, a drag
 // of the scroll bar from top to bottom and paging down, and reports the store's memory.
 //
-//   hex_view_paint FILE [PAGES]    (PAGES: how many Page Down presses to time, default 2000)
+//   hex_view_paint FILE [PAGES [CACHE_MIB]]
+//     PAGES: how many Page Down presses to time, default 2000
+//     CACHE_MIB: the hex store's cache budget, default the window's (256)
 //
 // Prints one line of key=value figures. Paging a 400 MB file from top to bottom takes some
 // 450,000 presses, so that time is the measured time per press times the pages of the file;
@@ -63,7 +65,7 @@ void Press(TimedHexView& view, Qt::Key key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr const char* kUsage = "usage: hex_view_paint FILE [PAGES]";
+    constexpr const char* kUsage = "usage: hex_view_paint FILE [PAGES [CACHE_MIB]]";
     if (const auto end = app::CheckToolArguments(argc, argv, kUsage, {1})) return *end;
     if (argc < 2) {
         std::fprintf(stderr, "%s\n", kUsage);
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    presentation::HexStore store;
+    presentation::HexStore store(argc > 3 ? std::strtoull(argv[3], nullptr, 10) << 20
+                                          : presentation::ChunkCache::kDefaultBudget);
     const long rssBefore = CurrentRssKb();
     QElapsedTimer clock;
     clock.start();

@@ -1,8 +1,6 @@
 #include "cli/hex_output.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "presentation/file_reader.h"
 #include "presentation/hex_format.h"
 #include "presentation/hex_loader.h"
 
@@ -35,60 +34,47 @@ std::string FileCutMessage(const std::string& path, std::uint64_t size, std::uin
            "\n";
 }
 
-// The analysed file opened a second time. Opening does not wait for a writer, should the path
-// have become a FIFO meanwhile; only a regular file is kept.
+// The analysed file opened a second time through the hex store's own reader, with the
+// command's messages for what goes wrong.
 class HexSource {
 public:
-    ~HexSource() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-
     // False, after telling why, when the file cannot be read again.
     bool open(const std::string& path, presentation::SessionListener& listener) {
         m_path = path;
-        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0) {
+        const int error = m_file.open(path);
+        if (error == EINVAL || error == EISDIR) {
+            Refuse(NotRegularFileMessage(path));
+            return false;
+        }
+        if (error != 0) {
             // The loader's own message, as the window shows it.
             listener.OnLoaderMessage(presentation::kHexOpenFailedMessage);
             Refuse(kHexIncomplete);
             return false;
         }
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            Refuse(NotRegularFileMessage(path));
-            return false;
-        }
-        m_size = static_cast<std::uint64_t>(st.st_size);
         return true;
     }
 
-    std::uint64_t size() const { return m_size; }
+    std::uint64_t size() const { return m_file.sizeAtOpen(); }
 
     // Fills `out` from `offset`; false, after telling why, when the file ends first or a read
     // fails.
     bool read(std::uint64_t offset, std::vector<std::uint8_t>& out, std::uint64_t needed) {
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t got = ::pread(m_fd, out.data() + done, out.size() - done,
-                                        static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                Refuse("vexlor-cli: reading " + m_path + " failed: " + ErrorText(errno) + "\n");
-                return false;
-            }
-            if (got == 0) {
-                Refuse(FileCutMessage(m_path, offset + done, needed));
-                return false;
-            }
-            done += static_cast<std::size_t>(got);
+        const presentation::FileReader::Read got = m_file.readAt(offset, out);
+        if (got.error != 0) {
+            Refuse("vexlor-cli: reading " + m_path + " failed: " + ErrorText(got.error) + "\n");
+            return false;
+        }
+        if (got.count < out.size()) {
+            Refuse(FileCutMessage(m_path, offset + got.count, needed));
+            return false;
         }
         return true;
     }
 
 private:
-    int m_fd = -1;
+    presentation::FileReader m_file;
     std::string m_path;
-    std::uint64_t m_size = 0;
 };
 
 bool Flushed(std::FILE* out) {

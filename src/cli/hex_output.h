@@ -1,7 +1,7 @@
 #pragma once
-// --hex ROW and --hex-all: the texts of the hex view, read straight from the analysed file
-// instead of through the window's hex store, so that memory stays that of the analysis: one
-// segment for a row, one piece at a time for the whole file.
+// --hex ROW and --hex-all: the texts of the hex view, read from the analysed file with the hex
+// store's reader (FileReader) but without its cache, so that memory stays that of the
+// analysis: one segment for a row, one piece at a time for the whole file.
 
 #include <cstdint>
 #include <cstdio>

@@ -54,6 +54,7 @@ void HexView::setLayout(presentation::HexLayout layout) {
     m_layout = std::move(layout);
     m_anchor = m_cursor = {};
     m_selecting = false;
+    m_changeReported = false;
     m_dragScroll.stop();
     m_topLine = 0;
     updateScrollBars();
@@ -85,8 +86,17 @@ bool HexView::copy() {
         emit copyRefused(length);
         return false;
     }
-    QApplication::clipboard()->setText(selectedText());
+    const QString text = selectedText();
+    if (static_cast<std::uint64_t>(text.size()) < length) reportFileChanged();
+    QApplication::clipboard()->setText(text);
     return true;
+}
+
+void HexView::reportFileChanged() {
+    if (m_changeReported) return;
+    m_changeReported = true;
+    // Not from inside a paint: whoever shows a message box does so once the paint is over.
+    QMetaObject::invokeMethod(this, &HexView::fileChanged, Qt::QueuedConnection);
 }
 
 int HexView::visibleLines() const {
@@ -207,6 +217,7 @@ void HexView::paintEvent(QPaintEvent* event) {
         const std::uint64_t line = m_topLine + static_cast<std::uint64_t>(row);
         if (line >= m_layout.lineCount()) break;
         const std::string line8 = m_layout.lineText(line);
+        if (line8.size() < m_layout.lineLength(line)) reportFileChanged();
         const QString text = QString::fromLatin1(line8);
         const int top = row * m_lineHeight;
         const qreal width = m_charWidth * text.size();

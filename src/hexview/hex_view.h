@@ -64,6 +64,9 @@ signals:
     // A copy was asked for a selection of `characters`, more than kMaxCopyCharacters; the
     // window tells the user why nothing was copied.
     void copyRefused(quint64 characters);
+    // A line to paint or a copy found fewer bytes than the layout holds: the file no longer
+    // has them (cut after the analysis). Signalled once for what the view was given.
+    void fileChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -86,6 +89,7 @@ private:
     void dragTo(QPoint point);
     void drawLine(QPainter& painter, QPointF baseline, const std::string& text) const;
     std::uint64_t maxTopLine() const;
+    void reportFileChanged();
 
     presentation::HexLayout m_layout;
     presentation::HexScrollScale m_scale;
@@ -94,6 +98,7 @@ private:
     presentation::HexTextPos m_anchor;
     presentation::HexTextPos m_cursor;
     bool m_selecting = false;
+    bool m_changeReported = false;
     QPoint m_dragPoint;
     QBasicTimer m_dragScroll;
     // The sixteen digits' glyphs, so that painting skips text shaping; empty when the font

@@ -108,6 +108,25 @@ void AnalysisSession::StartLoader() {
         m_filePath, m_lastByte, m_hexLoadOptions);
 }
 
+void AnalysisSession::ExtendHexLoad(std::uint64_t lastByte) {
+    if (!m_analysed || (m_lastByte && lastByte <= *m_lastByte)) return;
+    if (!m_lastByte) {
+        // The Start found no segment and opened no file: this is the file's first load.
+        m_lastByte = lastByte;
+        StartLoader();
+        return;
+    }
+    StopLoader();
+    m_lastByte = lastByte;
+    m_loaderRunning.store(true, std::memory_order_release);
+    m_loader = std::jthread(
+        [this](std::stop_token stop, std::uint64_t last, HexLoadOptions options) {
+            ExtendHexDump(m_hexStore, last, stop, options);
+            m_loaderRunning.store(false, std::memory_order_release);
+        },
+        lastByte, m_hexLoadOptions);
+}
+
 std::optional<HexLoadResult> AnalysisSession::LoadHex() {
     StopLoader();
     if (!m_analysed) return std::nullopt;

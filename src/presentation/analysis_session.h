@@ -110,6 +110,15 @@ public:
     bool loaderRunning() const { return m_loaderRunning.load(std::memory_order_acquire); }
     // How the loads of later Starts read (a copy goes to each loader thread).
     void setHexLoadOptions(HexLoadOptions options) { m_hexLoadOptions = std::move(options); }
+    // The memory the hex store may keep of the file's bytes (ChunkCache::kDefaultBudget).
+    void setHexCacheBudget(std::uint64_t bytes) { m_hexStore.setCacheBudget(bytes); }
+
+    // The analysed file has grown and its walk has gone on to `lastByte` (the end of its new
+    // last segment): a loader thread passes the new bytes, beginning where the load of the
+    // latest Start has come to (a load still running is stopped and goes on from its place).
+    // Rows already reached stay loaded and the store keeps what it holds. Nothing when no
+    // Start has reached the analysis or `lastByte` is not beyond the last one.
+    void ExtendHexLoad(std::uint64_t lastByte);
 
     // The index of the segment that list row `row` shows: row + 1, segment 0 being the file
     // header (or, when the header step failed, the bytes it consumed).

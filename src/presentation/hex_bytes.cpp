@@ -1,7 +1,6 @@
 #include "presentation/hex_bytes.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "presentation/hex_format.h"
 
@@ -12,20 +11,17 @@ constexpr std::uint64_t kBlockBytes = 16;
 
 }  // namespace
 
-HexBytes::HexBytes(std::shared_ptr<const Chunks> chunks, std::uint64_t size)
-    : m_chunks(std::move(chunks)), m_end(size) {}
+HexBytes::HexBytes(std::shared_ptr<ChunkCache> cache, std::shared_ptr<const CachedFile> file,
+                   std::uint64_t size)
+    : m_cache(std::move(cache)), m_file(std::move(file)), m_end(m_file ? size : 0) {}
 
 HexBytes HexBytes::slice(std::uint64_t first, std::uint64_t last) const {
     HexBytes part;
     first = std::max(first, m_first);
     if (first > last || first >= m_end) return part;
     last = std::min(last, m_end - 1);
-    const std::uint64_t firstChunk = first / kChunkBytes;
-    const std::uint64_t lastChunk = last / kChunkBytes;
-    auto chunks = std::make_shared<Chunks>(m_chunks->begin() + (firstChunk - m_firstChunk),
-                                           m_chunks->begin() + (lastChunk - m_firstChunk + 1));
-    part.m_chunks = std::move(chunks);
-    part.m_firstChunk = firstChunk;
+    part.m_cache = m_cache;
+    part.m_file = m_file;
     part.m_first = first;
     part.m_end = last + 1;
     return part;
@@ -35,23 +31,13 @@ std::size_t HexBytes::read(std::uint64_t offset, std::span<std::uint8_t> out) co
     if (offset < m_first || offset >= m_end) return 0;
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), m_end - offset));
-    std::size_t done = 0;
-    while (done < count) {
-        const std::uint64_t at = offset + done;
-        const std::uint64_t within = at % kChunkBytes;
-        const std::size_t take =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kChunkBytes - within));
-        const Chunk& chunk = (*m_chunks)[at / kChunkBytes - m_firstChunk];
-        std::memcpy(out.data() + done, chunk.get() + within, take);
-        done += take;
-    }
-    return count;
+    return m_cache->read(*m_file, offset, out.first(count)).count;
 }
 
 std::vector<std::uint8_t> HexBytes::bytes(std::uint64_t offset, std::uint64_t count) const {
     if (offset < m_first || offset >= m_end) return {};
     std::vector<std::uint8_t> data(std::min(count, m_end - offset));
-    read(offset, data);
+    data.resize(read(offset, data));
     return data;
 }
 

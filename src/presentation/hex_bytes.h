@@ -1,8 +1,9 @@
 #pragma once
-// Loaded bytes of the analysed file as one moment of the hex store saw them. A HexBytes shares
-// the store's chunks instead of copying them, so it is cheap to pass around and stays valid
-// (and unchanged) after the store has been emptied and refilled by the next load. Bytes below
-// its end are never written again, so it is read without any lock from any thread.
+// Loaded bytes of the analysed file as one moment of the hex store saw them: the offsets the
+// loader had passed, read on demand through the store's chunk cache. A HexBytes holds the file
+// it came from open, so it is cheap to pass around and stays valid after the store has moved on
+// to the next load; it is read from any thread. A read comes up short when the file no longer
+// holds the bytes (cut after the analysis): what it shows is then what is still there.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,29 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "presentation/chunk_cache.h"
+
 namespace presentation {
 
 class HexBytes {
 public:
-    using Chunk = std::shared_ptr<const std::uint8_t[]>;
-    using Chunks = std::vector<Chunk>;
-    static constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kChunkBytes = ChunkCache::kChunkBytes;
 
     // No bytes.
     HexBytes() = default;
-    // The file offsets [0, size) held by `chunks`, chunk k holding [k, k + 1) × kChunkBytes.
-    HexBytes(std::shared_ptr<const Chunks> chunks, std::uint64_t size);
+    // The offsets [0, size) of `file`, read through `cache`.
+    HexBytes(std::shared_ptr<ChunkCache> cache, std::shared_ptr<const CachedFile> file,
+             std::uint64_t size);
 
     // The file offsets held are [first(), end()); a snapshot of the store starts at 0.
     std::uint64_t first() const { return m_first; }
     std::uint64_t end() const { return m_end; }
     bool empty() const { return m_first == m_end; }
 
-    // The same bytes at the same offsets, holding on only to the chunks of [first, last] (cut
-    // to what is held), so that a view of one tag does not keep a whole old file in memory.
+    // The same bytes at the same offsets, cut to [first, last].
     HexBytes slice(std::uint64_t first, std::uint64_t last) const;
 
-    // Copies the held bytes from `offset` into `out`, cut to what is held; returns how many.
+    // Copies the held bytes from `offset` into `out`, cut to what is held; returns how many,
+    // fewer also when the file now ends earlier or cannot be read.
     std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out) const;
     std::vector<std::uint8_t> bytes(std::uint64_t offset, std::uint64_t count) const;
 
@@ -46,8 +48,8 @@ public:
     std::uint64_t lineCount() const;
 
 private:
-    std::shared_ptr<const Chunks> m_chunks;
-    std::uint64_t m_firstChunk = 0;  // the file chunk that (*m_chunks)[0] holds
+    std::shared_ptr<ChunkCache> m_cache;
+    std::shared_ptr<const CachedFile> m_file;
     std::uint64_t m_first = 0;
     std::uint64_t m_end = 0;
 };

@@ -95,6 +95,8 @@ std::string HexLayout::text(HexTextPos from, HexTextPos to) const {
     }
     const std::uint64_t base = from.line * kLineStride;
     const std::uint64_t start = offsetOf(from) - base;
+    // The file may hold fewer bytes now than were loaded: then the text is what it holds.
+    if (start >= lines.size()) return {};
     return lines.substr(static_cast<std::size_t>(start),
                         static_cast<std::size_t>(offsetOf(to) - offsetOf(from)));
 }

@@ -1,36 +1,47 @@
 #include "presentation/hex_loader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <limits>
-#include <memory>
-#include <span>
-#include <vector>
-
-#include "engine/flv_input.h"
+#include <utility>
 
 namespace presentation {
 namespace {
 
 constexpr std::uint64_t kBlockBytes = 16;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The analysed file opened again, if it still is a regular file: anything else would hand out
-// other bytes than the analysis saw, and a FIFO could keep the loader waiting for a writer.
-std::FILE* OpenAgain(const std::string& path) {
-    struct stat st {};
-    int error = 0;
-    const int fd = engine::OpenRegularFile(path, st, error);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) ::close(fd);
-    return file;
+// Passes the load of `ticket` on from bytesLoaded up to `end`, one step of readBytes at a time.
+HexLoadResult PassOn(HexStore& store, std::uint64_t ticket, std::uint64_t lastByte,
+                     std::uint64_t end, std::stop_token stop, const HexLoadOptions& options) {
+    const std::uint64_t step =
+        std::max<std::uint64_t>(kBlockBytes, options.readBytes - options.readBytes % kBlockBytes);
+    const auto endShort = [&](HexLoadResult result, std::string_view message) {
+        if (store.bytesLoaded() <= lastByte) store.endShort(ticket, message);
+        return result;
+    };
+    std::uint64_t loaded = store.bytesLoaded();
+    while (loaded < end) {
+        if (stop.stop_requested()) return HexLoadResult::Stopped;
+        // Every step but the last of the file ends on a block boundary, so lines stay aligned
+        // to file offsets.
+        const std::uint64_t upTo = std::min(end, (loaded / kBlockBytes * kBlockBytes) + step);
+        const HexStore::AdvanceResult result = store.advance(ticket, upTo);
+        if (result == HexStore::AdvanceResult::Refused) return HexLoadResult::Replaced;
+        const std::uint64_t before = loaded;
+        loaded = store.bytesLoaded();
+        if (loaded > before && options.onProgress) options.onProgress(loaded);
+        switch (result) {
+            case HexStore::AdvanceResult::Advanced:
+            case HexStore::AdvanceResult::Refused:
+                break;
+            case HexStore::AdvanceResult::FileEnded:
+                return endShort(HexLoadResult::Loaded, kHexFileCutMessage);
+            case HexStore::AdvanceResult::ReadFailed:
+                return endShort(HexLoadResult::ReadFailed, kHexReadFailedMessage);
+            case HexStore::AdvanceResult::OutOfMemory:
+                return endShort(HexLoadResult::OutOfMemory, kHexOutOfMemoryMessage);
+        }
+    }
+    return HexLoadResult::Loaded;
 }
 
 }  // namespace
@@ -54,48 +65,18 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
         store.beginLoad();
         return HexLoadResult::NothingToLoad;
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(OpenAgain(path));
-    if (!file) {
+    FileReader file;
+    if (file.open(path) != 0) {
         if (showMessage) showMessage(kHexOpenFailedMessage);
         return HexLoadResult::OpenFailed;
     }
-    std::vector<std::uint8_t> buffer(
-        std::max<std::size_t>(kBlockBytes, options.readBytes - options.readBytes % kBlockBytes));
-    const std::uint64_t ticket = store.beginLoad();
-    const std::uint64_t end = HexLoadEnd(*lastByte);
+    const std::uint64_t ticket = store.beginLoad(std::move(file));
+    return PassOn(store, ticket, *lastByte, HexLoadEnd(*lastByte), stop, options);
+}
 
-    std::uint64_t loaded = 0;
-    const auto endShort = [&](HexLoadResult result, std::string_view message) {
-        if (loaded <= *lastByte) store.endShort(ticket, message);
-        return result;
-    };
-    while (loaded < end) {
-        if (stop.stop_requested()) return HexLoadResult::Stopped;
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - loaded));
-        // fread returns short only at the end of the file or on an error, so every read but
-        // the last is a whole number of blocks and lines stay aligned to file offsets.
-        const std::size_t got = std::fread(buffer.data(), 1, wanted, file.get());
-        if (got > 0) {
-            switch (store.append(ticket, std::span(buffer.data(), got))) {
-                case HexStore::AppendResult::Stored:
-                    break;
-                case HexStore::AppendResult::Refused:
-                    return HexLoadResult::Replaced;
-                case HexStore::AppendResult::OutOfMemory:
-                    return endShort(HexLoadResult::OutOfMemory, kHexOutOfMemoryMessage);
-            }
-            loaded += got;
-            if (options.onProgress) options.onProgress(loaded);
-        }
-        if (got < wanted) {
-            if (std::ferror(file.get())) {
-                return endShort(HexLoadResult::ReadFailed, kHexReadFailedMessage);
-            }
-            return endShort(HexLoadResult::Loaded, kHexFileCutMessage);
-        }
-    }
-    return HexLoadResult::Loaded;
+HexLoadResult ExtendHexDump(HexStore& store, std::uint64_t lastByte, std::stop_token stop,
+                            const HexLoadOptions& options) {
+    return PassOn(store, store.currentLoad(), lastByte, HexLoadEnd(lastByte), stop, options);
 }
 
 }  // namespace presentation

@@ -1,7 +1,7 @@
 #pragma once
-// LoadHexDump, the body of the hex loader thread: reads the analysed file again from offset 0
-// into a HexStore, in blocks of 16 bytes, up to the first block boundary after the last byte of
-// the last tag.
+// LoadHexDump, the body of the hex loader thread: passes over the analysed file again from
+// offset 0 through a HexStore, in blocks of 16 bytes, up to the first block boundary after the
+// last byte of the last tag; ExtendHexDump goes on from there when the file has grown.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,10 @@ inline constexpr std::string_view kHexOpenFailedMessage = "Failed to open files!
 // What a click on a tag beyond the bytes a load reached says once the load has ended short.
 inline constexpr std::string_view kHexFileCutMessage =
     "The file was cut after the analysis: this tag's bytes are no longer in it!";
+// What the hex view says, once for what it shows, when the file no longer holds bytes the
+// loader passed: it shows what the file still holds.
+inline constexpr std::string_view kHexFileChangedMessage =
+    "The file changed after the analysis: bytes beyond its current end are not shown!";
 inline constexpr std::string_view kHexReadFailedMessage =
     "Reading the file failed: this tag's bytes could not be loaded!";
 inline constexpr std::string_view kHexOutOfMemoryMessage =
@@ -32,11 +36,11 @@ enum class HexLoadResult {
     Stopped,        // asked to stop; the store holds what was loaded so far
     Replaced,       // a newer load took over the store
     ReadFailed,     // the store holds what was read before the failure
-    OutOfMemory,    // the store holds what fitted, its count agrees with it
+    OutOfMemory,    // not even one chunk could be had; the count agrees with what was read
 };
 
 struct HexLoadOptions {
-    // Bytes asked of the file at once; rounded down to whole blocks, at least one.
+    // Bytes passed at once (the step of bytesLoaded); rounded down to whole blocks, at least one.
     std::size_t readBytes = 64 * 1024;
     // Called on the loader's thread after each stored read, with the new bytesLoaded.
     std::function<void(std::uint64_t)> onProgress;
@@ -60,5 +64,13 @@ HexLoadResult LoadHexDump(HexStore& store, const std::string& path,
                           std::optional<std::uint64_t> lastByte, std::stop_token stop,
                           const std::function<void(std::string_view)>& showMessage,
                           const HexLoadOptions& options = {});
+
+// The load of the latest LoadHexDump on `store` goes on from where it ended up to a new, larger
+// lastByte (a file that grew after its analysis): it passes only the new bytes, keeps what the
+// store holds and the rows it reached loaded. Not to run beside another load of the same store.
+// Replaced when the store holds no file or a newer load began; Loaded at once when lastByte is
+// not beyond what was loaded.
+HexLoadResult ExtendHexDump(HexStore& store, std::uint64_t lastByte, std::stop_token stop,
+                            const HexLoadOptions& options = {});
 
 }  // namespace presentation

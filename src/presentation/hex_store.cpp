@@ -1,9 +1,8 @@
 #include "presentation/hex_store.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <mutex>
-#include <new>
 
 namespace presentation {
 namespace {
@@ -14,9 +13,12 @@ constexpr std::uint64_t kPieceLines = 4096;
 
 }  // namespace
 
+HexStore::HexStore(std::uint64_t cacheBudget)
+    : m_cache(std::make_shared<ChunkCache>(cacheBudget)) {}
+
 HexBytes HexStore::snapshot() const {
     std::shared_lock lock(m_lock);
-    return HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed));
+    return HexBytes(m_cache, m_file, m_bytesLoaded.load(std::memory_order_relaxed));
 }
 
 std::optional<std::string> HexStore::ShowTagHex(std::uint64_t begin, std::uint64_t end) const {
@@ -28,7 +30,8 @@ std::optional<std::string> HexStore::ShowTagHex(std::uint64_t begin, std::uint64
 
 HexStore::Inspection HexStore::inspect(std::uint64_t end) const {
     std::shared_lock lock(m_lock);
-    Inspection inspection{HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed)), {}};
+    Inspection inspection{HexBytes(m_cache, m_file, m_bytesLoaded.load(std::memory_order_relaxed)),
+                          {}};
     if (inspection.bytes.end() <= end) {
         inspection.message = m_endMessage.empty() ? kFileLoadingMessage : m_endMessage;
     }
@@ -56,7 +59,7 @@ bool HexStore::writeShowAllText(const std::function<void(std::string_view)>& sin
     {
         std::shared_lock lock(m_lock);
         ticket = m_ticket;
-        loaded = HexBytes(m_chunks, m_bytesLoaded.load(std::memory_order_relaxed));
+        loaded = HexBytes(m_cache, m_file, m_bytesLoaded.load(std::memory_order_relaxed));
     }
     const std::uint64_t lines = loaded.lineCount();
     for (std::uint64_t line = 0; line < lines; line += kPieceLines) {
@@ -82,76 +85,55 @@ std::vector<std::uint8_t> HexStore::bytes(std::uint64_t offset, std::uint64_t co
     return snapshot().bytes(offset, count);
 }
 
-std::uint64_t HexStore::beginLoad() {
-    std::shared_ptr<const HexBytes::Chunks> released;
-    std::shared_ptr<std::uint8_t[]> open;
+std::uint64_t HexStore::beginLoad(FileReader file) {
+    std::shared_ptr<const CachedFile> released;
     std::uint64_t ticket = 0;
     {
         std::unique_lock lock(m_lock);
         ticket = ++m_ticket;
-        released.swap(m_chunks);
-        open.swap(m_openChunk);
-        m_sealed = false;
+        released = std::move(m_file);
+        if (file.isOpen())
+            m_file = std::make_shared<const CachedFile>(CachedFile{ticket, std::move(file)});
         m_endMessage = {};
         m_bytesLoaded.store(0, std::memory_order_release);
     }
-    // Unless a snapshot still holds them, the previous file's bytes are freed here, outside
-    // the lock.
+    // The previous file's chunks go back to the system here, outside the lock; a snapshot that
+    // still holds that file reads them again when it needs them.
+    m_cache->dropAllBut(ticket);
     return ticket;
 }
 
-HexStore::AppendResult HexStore::append(std::uint64_t ticket, std::span<const std::uint8_t> data) {
-    std::unique_lock lock(m_lock);
-    if (ticket != m_ticket || m_sealed) return AppendResult::Refused;
-    if (!appendLocked(data)) return AppendResult::OutOfMemory;
-    if (m_bytesLoaded.load(std::memory_order_relaxed) % kBlockBytes != 0) m_sealed = true;
-    return AppendResult::Stored;
+HexStore::AdvanceResult HexStore::advance(std::uint64_t ticket, std::uint64_t upTo) {
+    std::shared_ptr<const CachedFile> file;
+    std::uint64_t from = 0;
+    {
+        std::shared_lock lock(m_lock);
+        if (ticket != m_ticket || !m_file) return AdvanceResult::Refused;
+        file = m_file;
+        from = m_bytesLoaded.load(std::memory_order_relaxed);
+    }
+    const ChunkCache::Read read =
+        upTo > from ? m_cache->fetch(*file, from, upTo - from) : ChunkCache::Read{};
+    {
+        std::unique_lock lock(m_lock);
+        if (ticket != m_ticket) return AdvanceResult::Refused;
+        m_endMessage = {};
+        m_bytesLoaded.store(from + read.count, std::memory_order_release);
+    }
+    if (read.error == ENOMEM) return AdvanceResult::OutOfMemory;
+    if (read.error != 0) return AdvanceResult::ReadFailed;
+    if (upTo > from && read.count < upTo - from) return AdvanceResult::FileEnded;
+    return AdvanceResult::Advanced;
+}
+
+std::uint64_t HexStore::currentLoad() const {
+    std::shared_lock lock(m_lock);
+    return m_ticket;
 }
 
 void HexStore::endShort(std::uint64_t ticket, std::string_view message) {
     std::unique_lock lock(m_lock);
     if (ticket == m_ticket) m_endMessage = message;
-}
-
-bool HexStore::appendLocked(std::span<const std::uint8_t> data) {
-    const std::uint64_t loaded = m_bytesLoaded.load(std::memory_order_relaxed);
-    const std::uint64_t end = loaded + data.size();
-    const std::size_t chunksHeld = m_chunks ? m_chunks->size() : 0;
-    const std::uint64_t chunksNeeded = end / kChunkBytes + (end % kChunkBytes != 0 ? 1 : 0);
-    // Everything that can fail happens before a byte is stored or counted.
-    std::vector<std::shared_ptr<std::uint8_t[]>> added;
-    std::shared_ptr<const HexBytes::Chunks> chunks = m_chunks;
-    try {
-        if (chunksNeeded > chunksHeld) {
-            auto grown = std::make_shared<HexBytes::Chunks>();
-            grown->reserve(chunksNeeded);
-            if (m_chunks) grown->assign(m_chunks->begin(), m_chunks->end());
-            while (chunksHeld + added.size() < chunksNeeded) {
-                added.push_back(std::make_shared_for_overwrite<std::uint8_t[]>(kChunkBytes));
-                grown->push_back(added.back());
-            }
-            chunks = std::move(grown);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // Bytes go at and after `loaded` only, which no snapshot reads.
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const std::uint64_t at = loaded + done;
-        const std::uint64_t index = at / kChunkBytes;
-        const std::uint64_t within = at % kChunkBytes;
-        std::uint8_t* chunk =
-            index < chunksHeld ? m_openChunk.get() : added[index - chunksHeld].get();
-        const std::size_t take = static_cast<std::size_t>(
-            std::min<std::uint64_t>(data.size() - done, kChunkBytes - within));
-        std::memcpy(chunk + within, data.data() + done, take);
-        done += take;
-    }
-    m_chunks = std::move(chunks);
-    if (!added.empty()) m_openChunk = added.back();
-    m_bytesLoaded.store(end, std::memory_order_release);
-    return true;
 }
 
 }  // namespace presentation

@@ -1,13 +1,14 @@
 #pragma once
-// The bytes of the analysed file as far as the hex loader has read them, kept once (about one
-// byte of memory per file byte) and turned into the hex panel's texts only when asked.
+// The bytes of the analysed file as far as the hex loader has passed them, and the hex panel's
+// texts made from them when asked. The store keeps the file open and reads its bytes on demand
+// through a chunk cache of fixed budget (ChunkCache), so its memory does not grow with the
+// file: a file within the budget ends up wholly cached after the loader's pass, a larger one
+// keeps the chunks used last.
 //
-// One writer (the loader of the latest Start) and any number of readers. Every change happens
-// under the exclusive side of one lock, and a reader takes its snapshot (HexBytes) under the
-// shared side; bytesLoaded is also atomic so that it can be polled without the lock. A block is
-// stored before bytesLoaded moves past it, so bytes below bytesLoaded are always those of the
-// current load. Stored bytes are never written again and beginLoad only lets go of the chunks,
-// so a snapshot reads them without the lock and outlives the load it came from.
+// One writer (the loader of the latest Start) and any number of readers. The load's state
+// changes under the exclusive side of one lock, and a reader takes its snapshot (HexBytes)
+// under the shared side; bytesLoaded is also atomic so that it can be polled without the lock.
+// A snapshot holds its file open and outlives the load it came from.
 
 #include <atomic>
 #include <cstdint>
@@ -15,11 +16,12 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "presentation/chunk_cache.h"
+#include "presentation/file_reader.h"
 #include "presentation/hex_bytes.h"
 
 namespace presentation {
@@ -29,17 +31,20 @@ inline constexpr std::string_view kFileLoadingMessage = "文件读取中!";
 
 class HexStore {
 public:
-    enum class AppendResult { Stored, Refused, OutOfMemory };
+    enum class AdvanceResult { Advanced, Refused, FileEnded, ReadFailed, OutOfMemory };
 
-    HexStore() = default;
+    explicit HexStore(std::uint64_t cacheBudget = ChunkCache::kDefaultBudget);
     HexStore(const HexStore&) = delete;
     HexStore& operator=(const HexStore&) = delete;
+
+    // The cache's memory budget (rounded up to whole chunks); a smaller one lets go at once.
+    void setCacheBudget(std::uint64_t bytes) { m_cache->setBudget(bytes); }
+    const ChunkCache& cache() const { return *m_cache; }
 
     // Number of file bytes loaded so far, counted from offset 0.
     std::uint64_t bytesLoaded() const { return m_bytesLoaded.load(std::memory_order_acquire); }
 
-    // The bytes loaded so far, shared with the store rather than copied; they stay as they are
-    // when the store is emptied or goes on loading.
+    // The bytes loaded so far; they stay readable when the store is emptied or goes on loading.
     HexBytes snapshot() const;
 
     // What an inspection of the segment [begin, end] shows: its text once its last byte is
@@ -73,28 +78,25 @@ public:
     // The loaded bytes in [offset, offset + count), cut to what is loaded.
     std::vector<std::uint8_t> bytes(std::uint64_t offset, std::uint64_t count) const;
 
-    // Loader side. beginLoad empties the store and returns the load's ticket; append stores the
-    // next bytes of that load. The bytes go in blocks of 16 counted from offset 0; only the
-    // last append of a load may end inside a block, and later ones are refused, as are appends
-    // of a load that a newer beginLoad replaced. Running out of memory stores nothing.
-    std::uint64_t beginLoad();
-    AppendResult append(std::uint64_t ticket, std::span<const std::uint8_t> data);
+    // Loader side. beginLoad empties the store, takes `file` (none: the store stays empty) and
+    // returns the load's ticket; the cache lets go of every earlier file's chunks. advance
+    // passes the load on to `upTo` (exclusive): the bytes from bytesLoaded are read through the
+    // cache and bytesLoaded moves past those the file holds (FileEnded when it ends first).
+    // Calls with a ticket that a newer beginLoad replaced are refused.
+    std::uint64_t beginLoad(FileReader file = {});
+    AdvanceResult advance(std::uint64_t ticket, std::uint64_t upTo);
+    // The ticket of the latest beginLoad, for a load that goes on where it ended.
+    std::uint64_t currentLoad() const;
     // The load of `ticket` has ended before the bytes it was started for: what an inspection of
     // the bytes it did not reach says from now on (a text that lives as long as the program).
+    // A later advance of the same load forgets it.
     void endShort(std::uint64_t ticket, std::string_view message);
 
 private:
-    static constexpr std::uint64_t kChunkBytes = HexBytes::kChunkBytes;
-
-    bool appendLocked(std::span<const std::uint8_t> data);
-
+    const std::shared_ptr<ChunkCache> m_cache;
     mutable std::shared_mutex m_lock;
-    // Replaced, never changed, when a chunk is added: a snapshot keeps the list it was given.
-    std::shared_ptr<const HexBytes::Chunks> m_chunks;
-    // The last chunk of m_chunks while it is being filled, writable.
-    std::shared_ptr<std::uint8_t[]> m_openChunk;
+    std::shared_ptr<const CachedFile> m_file;
     std::uint64_t m_ticket = 0;
-    bool m_sealed = false;
     std::string_view m_endMessage;
     std::atomic<std::uint64_t> m_bytesLoaded{0};
 };

@@ -43,6 +43,10 @@ void CVexlorDlg::OnCopyRefused(quint64 characters) {
         presentation::CopyRefusedMessage(characters, hexview::HexView::kMaxCopyCharacters)));
 }
 
+void CVexlorDlg::OnHexFileChanged() {
+    showMessage(FromUtf8(presentation::kHexFileChangedMessage));
+}
+
 void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
     if (!index.isValid()) return;
     std::uint64_t begin = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/hex_cache_setting.h"
 #include "app/logging_setup.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
@@ -40,6 +41,7 @@ bool CVexlorApp::InitInstance() {
     auto window = std::make_unique<CVexlorDlg>(m_programFolder);
     auto settings = std::make_unique<framework::configure::ConfigStore>();
     app::configureLogging(*settings, window->dataFolder());
+    window->session().setHexCacheBudget(app::HexCacheBudget(*settings));
 
     if (!m_startFile.isEmpty()) {
         CVexlorDlg* dialog = window.get();

@@ -194,6 +194,7 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.hexToggleButton, &QPushButton::clicked, this, &CVexlorDlg::OnHexViewToggle);
     connect(c.showAllButton, &QPushButton::clicked, this, &CVexlorDlg::OnShowAll);
     connect(c.hexView, &hexview::HexView::copyRefused, this, &CVexlorDlg::OnCopyRefused);
+    connect(c.hexView, &hexview::HexView::fileChanged, this, &CVexlorDlg::OnHexFileChanged);
     connect(c.tagList, &QAbstractItemView::clicked, this, &CVexlorDlg::OnTagListClick);
     connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);

@@ -82,6 +82,8 @@ public:
     void OnShowAll();
     // The hex view refused to copy a selection of `characters`: the user is told the limit.
     void OnCopyRefused(quint64 characters);
+    // The hex view found the file shorter than what it shows: the user is told once.
+    void OnHexFileChanged();
     // A click on the tag list: the clicked row's tag is inspected off this thread.
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "hex_reference.h"
+#include "hex_store_fill.h"
 #include "presentation/hex_store.h"
 #include "test_files.h"
 
@@ -37,13 +38,7 @@ using presentation::testing::ReferenceTagHex;
 
 // Stores `data` from offset 0 as the loader would, in whole blocks but the last.
 void Load(HexStore& store, const Bytes& data, std::size_t upTo = SIZE_MAX) {
-    const std::uint64_t ticket = store.beginLoad();
-    const std::size_t end = std::min(upTo, data.size());
-    for (std::size_t at = 0; at < end; at += 65536) {
-        ASSERT_EQ(store.append(ticket,
-                               std::span(data).subspan(at, std::min<std::size_t>(65536, end - at))),
-                  HexStore::AppendResult::Stored);
-    }
+    presentation::testing::FillStore(store, data, 65536, upTo);
 }
 
 // The view in a window of its own, shown and focused, as the hex panel holds it. A window
@@ -164,12 +159,12 @@ TEST_F(HexViewTest, TagHasItsBackgroundBehindEveryCharacterAndShowAllNone) {
 TEST_F(HexViewTest, ShowAllOfAPartialThenAFullLoad) {
     const Bytes file = CountingBytes(1000);
     HexStore store;
-    const std::uint64_t ticket = store.beginLoad();
-    ASSERT_EQ(store.append(ticket, std::span(file).first(320)), HexStore::AppendResult::Stored);
+    const std::uint64_t ticket = presentation::testing::BeginLoadOf(store, file);
+    presentation::testing::AdvanceTo(store, ticket, 320);
     m_view->showAllLines(store.snapshot());
     EXPECT_EQ(SelectAllAndCopy().toStdString(), ReferenceHexLines(file, 320));
 
-    ASSERT_EQ(store.append(ticket, std::span(file).subspan(320)), HexStore::AppendResult::Stored);
+    presentation::testing::AdvanceTo(store, ticket, file.size());
     // The view still shows what it was given until Show all is asked again.
     EXPECT_EQ(SelectAllAndCopy().toStdString(), ReferenceHexLines(file, 320));
     m_view->showAllLines(store.snapshot());

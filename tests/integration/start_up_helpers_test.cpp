@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/hex_cache_setting.h"
 #include "app/tool_arguments.h"
 #include "cli/utf8_text.h"
+#include "framework/configure/config_store.h"
 
 namespace {
 
@@ -45,6 +47,22 @@ TEST(DataFolder, PerUserFolderForAnInstalledProgramEvenWhenItsFolderCanBeWritten
     EXPECT_EQ(app::dataFolderFor(bin, "/xdg", "/home/u"), "/xdg/Tagora/Kestova/");
     EXPECT_EQ(app::dataFolderFor(bin, nullptr, "/home/u"), "/home/u/.local/share/Tagora/Kestova/");
     std::filesystem::remove_all(prefix);
+}
+
+TEST(HexCacheSetting, MebibytesFromTheIniFileElseTheDefault) {
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("tagora-hex-" + std::to_string(::getpid()) + ".ini");
+    const std::pair<std::string, std::uint64_t> cases[] = {{"", 256},
+                                                           {"[HexView]\ncache_mib=64\n", 64},
+                                                           {"[HexView]\ncache_mib=0\n", 1},
+                                                           {"[HexView]\ncache_mib=lots\n", 256},
+                                                           {"[Other]\ncache_mib=64\n", 256}};
+    for (const auto& [text, mebibytes] : cases) {
+        std::ofstream(ini) << text;
+        framework::configure::ConfigStore store(ini.string());
+        EXPECT_EQ(app::HexCacheBudget(store), mebibytes << 20) << text;
+    }
+    std::filesystem::remove(ini);
 }
 
 TEST(ToolArguments, HelpAndPathsThatAreOptions) {

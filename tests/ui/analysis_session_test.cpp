@@ -221,6 +221,31 @@ TEST_F(AnalysisSessionTest, DeferredLoadRunsOnlyWhenAskedFor) {
     EXPECT_EQ(*session.lastByte(), small.size() - 1);
 }
 
+// A file that grew after its Start: the load goes on over the new bytes only, and the rows it
+// had reached stay loaded meanwhile.
+TEST_F(AnalysisSessionTest, ExtendHexLoadPassesTheBytesTheFileGrewBy) {
+    Bytes file = SmallFlv();
+    const auto path = folder.write("a.flv", file);
+    AnalysisSession session(listener);
+    session.Start(StartOf(path.string(), HexLoading::Background));
+    session.WaitForLoader();
+    const std::uint64_t firstLast = *session.lastByte();
+
+    AppendTag(file, 9, 3000, 80, 0x27);
+    folder.write("a.flv", file);
+    session.ExtendHexLoad(file.size() - 1);
+    EXPECT_EQ(session.hexStore().inspect(firstLast).message, "");
+    session.WaitForLoader();
+    EXPECT_EQ(*session.lastByte(), file.size() - 1);
+    EXPECT_EQ(session.hexStore().bytesLoaded(), file.size());
+    EXPECT_EQ(session.hexStore().bytes(0, file.size()), file);
+
+    // A last byte that is not beyond the current one changes nothing.
+    session.ExtendHexLoad(firstLast);
+    EXPECT_EQ(*session.lastByte(), file.size() - 1);
+    EXPECT_TRUE(listener.loaderMessages.empty());
+}
+
 // The check runs in Start's own walk: the rows stay as they are, and a finding's row is the
 // list row of its tag, also after a gap that resync skipped.
 TEST_F(AnalysisSessionTest, CheckRunsInTheSameWalkAndPointsAtListRows) {

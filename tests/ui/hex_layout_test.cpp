@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hex_reference.h"
+#include "hex_store_fill.h"
 #include "presentation/hex_bytes.h"
 #include "presentation/hex_layout.h"
 #include "presentation/hex_scroll_scale.h"
@@ -27,13 +28,7 @@ using testing::ReferenceTagHex;
 constexpr std::uint64_t kChunk = HexBytes::kChunkBytes;
 
 HexBytes Store(HexStore& store, const Bytes& data, std::size_t piece = 4096) {
-    const std::uint64_t ticket = store.beginLoad();
-    for (std::size_t at = 0; at < data.size(); at += piece) {
-        const std::size_t take = std::min(piece, data.size() - at);
-        EXPECT_EQ(store.append(ticket, std::span(data).subspan(at, take)),
-                  HexStore::AppendResult::Stored);
-    }
-    return store.snapshot();
+    return testing::FillStore(store, data, piece);
 }
 
 // Every place of the text, line by line.
@@ -140,12 +135,10 @@ TEST(HexBytes, SnapshotOutlivesTheNextLoad) {
     const Bytes first = CountingBytes(kChunk + 1000);
     Bytes second(first.size() + 5000, 0xAB);
     HexStore store;
-    const std::uint64_t ticket = store.beginLoad();
-    ASSERT_EQ(store.append(ticket, std::span(first).first(kChunk + 512)),
-              HexStore::AppendResult::Stored);
+    const std::uint64_t ticket = testing::BeginLoadOf(store, first);
+    testing::AdvanceTo(store, ticket, kChunk + 512);
     const HexBytes partial = store.snapshot();
-    ASSERT_EQ(store.append(ticket, std::span(first).subspan(kChunk + 512)),
-              HexStore::AppendResult::Stored);
+    testing::AdvanceTo(store, ticket, first.size());
     const HexBytes whole = store.snapshot();
     const HexLayout tag = HexLayout::Tag(whole, 100, 130);
 
@@ -157,18 +150,15 @@ TEST(HexBytes, SnapshotOutlivesTheNextLoad) {
     EXPECT_EQ(tag.text(), ReferenceTagHex(first, 100, 130));
 }
 
-// Readers of snapshots take no lock while the loader fills the same chunk and a new load
-// replaces it; run under the thread sanitizer.
+// Readers of snapshots read through the cache while the loader fills the same chunk and a new
+// load replaces it; run under the thread sanitizer.
 TEST(HexBytes, SnapshotsAreReadWhileTheLoaderWrites) {
     const Bytes file = CountingBytes(2 * kChunk + 300);
     HexStore store;
-    const std::uint64_t ticket = store.beginLoad();
-    ASSERT_EQ(store.append(ticket, std::span(file).first(4096)), HexStore::AppendResult::Stored);
+    const std::uint64_t ticket = testing::BeginLoadOf(store, file);
+    testing::AdvanceTo(store, ticket, 4096);
     std::jthread loader([&] {
-        for (std::size_t at = 4096; at < file.size(); at += 4096) {
-            store.append(
-                ticket, std::span(file).subspan(at, std::min<std::size_t>(4096, file.size() - at)));
-        }
+        testing::AdvanceTo(store, ticket, file.size(), 4096);
         // The next file begins with the same bytes, so every snapshot matches `file`.
         Store(store, CountingBytes(5000));
     });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hex_reference.h"
+#include "hex_store_fill.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
 #include "test_files.h"
@@ -267,17 +268,20 @@ TEST(HexLoader, NewerLoadReplacesARunningOne) {
     EXPECT_EQ(store.bytesLoaded(), 0u);
 }
 
-TEST(HexStore, AppendsOnlyWholeBlocksOfTheCurrentLoad) {
+TEST(HexStore, AdvancesOnlyTheCurrentLoadAndStopsAtTheFilesEnd) {
     HexStore store;
     const Bytes data = CountingBytes(40);
-    const std::uint64_t first = store.beginLoad();
-    const std::uint64_t second = store.beginLoad();
-    EXPECT_EQ(store.append(first, data), HexStore::AppendResult::Refused);
-    EXPECT_EQ(store.append(second, std::span(data).first(32)), HexStore::AppendResult::Stored);
-    EXPECT_EQ(store.append(second, std::span(data).subspan(32, 5)), HexStore::AppendResult::Stored);
-    EXPECT_EQ(store.append(second, std::span(data).first(16)), HexStore::AppendResult::Refused);
-    EXPECT_EQ(store.bytesLoaded(), 37u);
-    EXPECT_EQ(store.bytes(0, 100), Bytes(data.begin(), data.begin() + 37));
+    const std::uint64_t first = testing::BeginLoadOf(store, data);
+    const std::uint64_t second = testing::BeginLoadOf(store, data);
+    EXPECT_EQ(store.advance(first, 16), HexStore::AdvanceResult::Refused);
+    EXPECT_EQ(store.advance(second, 32), HexStore::AdvanceResult::Advanced);
+    EXPECT_EQ(store.advance(second, 48), HexStore::AdvanceResult::FileEnded);
+    EXPECT_EQ(store.bytesLoaded(), 40u);
+    EXPECT_EQ(store.bytes(0, 100), data);
+    // A store emptied without a file has nothing to pass.
+    const std::uint64_t empty = store.beginLoad();
+    EXPECT_EQ(store.advance(empty, 16), HexStore::AdvanceResult::Refused);
+    EXPECT_EQ(store.bytesLoaded(), 0u);
 }
 
 TEST(HexLoader, ShowAllWhileLoadingShowsTheLinesSoFar) {
@@ -322,13 +326,16 @@ TEST(HexStore, ShowAllInPiecesEqualsTheWholeText) {
 }
 
 // One loader and several readers at once, as the loader thread and inspection threads run in
-// the window. Each reader checks every text it gets against the file.
-TEST(HexStore, ConcurrentReadersSeeOnlyLoadedBytes) {
+// the window. Each reader checks every text it gets against the file; with a budget of one
+// chunk every reader also reads chunks again that the others let go of.
+class HexStoreReadersTest : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(HexStoreReadersTest, ConcurrentReadersSeeOnlyLoadedBytes) {
     TempFolder folder;
     constexpr std::uint64_t kChunk = std::uint64_t{1} << 20;
     const Bytes file = CountingBytes(3 * kChunk + 5);
     const auto path = folder.write("a.flv", file);
-    HexStore store;
+    HexStore store(GetParam());
     std::atomic<bool> loading{true};
     constexpr int kReaders = 3;
     std::latch readersRunning(kReaders);
@@ -374,6 +381,9 @@ TEST(HexStore, ConcurrentReadersSeeOnlyLoadedBytes) {
               ReferenceTagHex(file, kChunk - 8, kChunk + 8));
 }
 
+INSTANTIATE_TEST_SUITE_P(HexStore, HexStoreReadersTest,
+                         ::testing::Values(ChunkCache::kDefaultBudget, ChunkCache::kChunkBytes));
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TAGORA_UNDER_SANITIZER 1
 #elif defined(__has_feature)
@@ -383,8 +393,10 @@ TEST(HexStore, ConcurrentReadersSeeOnlyLoadedBytes) {
 #endif
 
 #ifndef TAGORA_UNDER_SANITIZER
-// Runs in a child process: caps the address space a little above what is in use, loads a file
-// larger than the cap and checks that the store's bytes and its count still agree.
+// Runs in a child process: caps the address space a little above what is in use and loads a
+// file larger than the cap, with a budget larger than the cap too: once no chunk can be mapped
+// the cache takes the least recently used one, so the load passes the whole file and every
+// byte still reads as the file's.
 int LoadBeyondTheMemoryLimit(const std::string& path, std::uint64_t fileSize) {
     HexStore store;
     std::uint64_t pages = 0;
@@ -398,22 +410,21 @@ int LoadBeyondTheMemoryLimit(const std::string& path, std::uint64_t fileSize) {
     if (setrlimit(RLIMIT_AS, &limit) != 0) return 11;
 
     const HexLoadResult result = LoadHexDump(store, path, fileSize - 1, {}, nullptr);
-    if (result != HexLoadResult::OutOfMemory) return 12;
-    const std::uint64_t loaded = store.bytesLoaded();
-    if (loaded < 16 || loaded >= fileSize || loaded % 16 != 0) return 13;
-    const std::vector<std::uint8_t> tail = store.bytes(loaded - 16, 100);
-    if (tail.size() != 16) return 14;
-    for (std::uint64_t k = 0; k < 16; ++k) {
-        if (tail[k] != CountingByte(loaded - 16 + k)) return 15;
-    }
-    if (store.ShowTagHex(loaded - 16, loaded) || !store.ShowTagHex(loaded - 16, loaded - 1)) {
-        return 16;
+    if (result != HexLoadResult::Loaded) return 12;
+    if (store.bytesLoaded() != fileSize) return 13;
+    if (store.cache().heldBytes() >= ChunkCache::kDefaultBudget) return 14;
+    for (const std::uint64_t offset : {std::uint64_t{0}, fileSize / 2, fileSize - 16}) {
+        const std::vector<std::uint8_t> bytes = store.bytes(offset, 16);
+        if (bytes.size() != 16) return 15;
+        for (std::uint64_t k = 0; k < 16; ++k) {
+            if (bytes[k] != CountingByte(offset + k)) return 16;
+        }
     }
     return 0;
 }
 #endif
 
-TEST(HexLoaderDeathTest, RunningOutOfMemoryKeepsBytesAndCountInStep) {
+TEST(HexLoaderDeathTest, RunningOutOfMemoryReusesCachedChunks) {
 #ifdef TAGORA_UNDER_SANITIZER
     GTEST_SKIP() << "the sanitizers reserve more address space than the cap allows";
 #else

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "hex_reference.h"
 #include "presentation/copy_texts.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
@@ -25,6 +26,8 @@ namespace {
 
 using presentation::testing::AppendTag;
 using presentation::testing::Bytes;
+using presentation::testing::ReferenceHexLines;
+using presentation::testing::ReferenceTagHex;
 using presentation::testing::TempFolder;
 using windowtest::MakeWindow;
 using windowtest::MessageRecorder;
@@ -251,6 +254,58 @@ TEST_F(HexPanelTest, CopyOfMoreThanTheLimitSaysWhyAndWithTheLimit) {
         << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(
         QString::fromStdString(presentation::GroupedDecimal(view().selectedLength()))));
+}
+
+// A file three times the hex store's budget: the chunks of the first tags have been let go by
+// the time they are asked for and are read again, and the texts are those of the whole file.
+TEST_F(HexPanelTest, FileLargerThanTheBudgetGivesTheSameTexts) {
+    window->session().setHexCacheBudget(presentation::ChunkCache::kChunkBytes);
+    Bytes file = ScriptTagFile();
+    for (int i = 0; i < 48; ++i) AppendTag(file, 9, 65536, 80 + i * 40, 0x17);
+    start("large.flv", file);
+    window->session().WaitForLoader();
+    ASSERT_EQ(window->session().hexStore().bytesLoaded(), file.size());
+
+    clickRow(0);
+    ASSERT_TRUE(waitForView());
+    EXPECT_EQ(copiedText(), ScriptTagText(file));
+    const int last = window->tagListModel()->rowCount() - 1;
+    clickRow(last);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().layout().firstByte() > 327; }, 5000));
+    const std::uint64_t begin = file.size() - (11 + 65536 + 4);
+    EXPECT_EQ(copiedText(), ReferenceTagHex(file, begin, file.size() - 1));
+
+    QTest::mouseClick(window->controls().showAllButton, Qt::LeftButton);
+    EXPECT_EQ(copiedText(), ReferenceHexLines(file, file.size()));
+    EXPECT_EQ(messages.texts(), QStringList{"Finish!"});
+}
+
+// The file cut after its load, beyond what the cache holds: the view shows what is left and
+// says so once, however often it paints the lines that are gone.
+TEST_F(HexPanelTest, FileCutAfterTheLoadIsToldOnceByTheView) {
+    window->session().setHexCacheBudget(presentation::ChunkCache::kChunkBytes);
+    Bytes file = ScriptTagFile();
+    for (int i = 0; i < 48; ++i) AppendTag(file, 9, 65536, 80 + i * 40, 0x17);
+    const auto path = folder.write("cut.flv", file);
+    window->StartWith(QString::fromStdString(path.string()));
+    window->session().WaitForLoader();
+    QTest::mouseClick(window->controls().showAllButton, Qt::LeftButton);
+    std::filesystem::resize_file(path, 1000);
+
+    // The middle of the file: the loader's pass has let go of its chunk.
+    window->OnHexViewToggle();
+    view().setFocus();
+    view().scrollToLine(file.size() / 16 / 2);
+    view().viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.texts().size() == 2; }, 5000));
+    EXPECT_EQ(messages.texts().last(), windowtest::Utf8(presentation::kHexFileChangedMessage));
+    QTest::keyClick(&view(), Qt::Key_PageUp);
+    view().viewport()->repaint();
+    QTest::qWait(50);
+    EXPECT_EQ(messages.texts().size(), 2);
+    QTest::keyClick(&view(), Qt::Key_Home);
+    view().viewport()->repaint();
+    EXPECT_EQ(view().layout().lineText(0), ReferenceTagHex(file, 0, 15));
 }
 
 TEST(HexPanelClose, ClosingTheWindowDuringALoadEndsAtOnce) {
