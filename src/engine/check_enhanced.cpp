@@ -83,6 +83,26 @@ const char* MultitrackText(std::uint32_t type) {
 
 }  // namespace
 
+// A single-track sequence start against the one before it of the same FourCC: byte for byte
+// the same is a repeat, anything else a change of the decoder configuration.
+void StreamCheck::CompareSequenceStart(const ObservedTag& tag, bool video,
+                                       const std::string& fourCc, const ByteReader& reader) {
+    const std::vector<std::uint8_t> payload(reader.current(),
+                                            reader.current() + reader.remaining());
+    const std::pair<bool, std::string> key{video, fourCc};
+    const auto before = m_exStarts.find(key);
+    if (before != m_exStarts.end()) {
+        if (before->second == payload) {
+            CountRepeat(m_exRepeats[key], codes::kExConfigRepeated, tag);
+        } else {
+            Add(codes::kExConfigChange, tag.offset, tag.row,
+                Say("Enhanced RTMP ", video ? "video" : "audio", " ", fourCc,
+                    " sequence start changes mid-stream"));
+        }
+    }
+    m_exStarts[key] = payload;
+}
+
 void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config) {
     m_scratch.resize(tag.dataSize);
     std::copy(tag.head, tag.head + tag.headSize, m_scratch.begin());
@@ -176,6 +196,7 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
                     Say("Enhanced RTMP ", kind, ": FourCC ", fourCcText, " (", name, ")"));
             }
         }
+        if (start && !multitrack) CompareSequenceStart(tag, video, fourCcText, reader);
         EarlyFrames& early = m_exEarly[{video, Say(fourCcText, "/", trackId)}];
         if (start) early.configSeen = true;
         if (frames && !early.configSeen) {
