@@ -98,6 +98,18 @@ const char* MendedByRewrite(std::string_view code) {
     return nullptr;
 }
 
+// Audio and video drift apart where one of them jumped: the shift of that jump mends it.
+bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t count,
+                   std::int64_t offset) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (changes[i].offset == offset && (changes[i].code == engine::codes::kTimestampBack.code ||
+                                            changes[i].code == engine::codes::kTimestampJump.code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SameFile(const struct stat& a, const std::string& path) {
     struct stat b {};
     return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -150,11 +162,18 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
             v.framerate = static_cast<double>(p.videoFrames - 1) * 1000 /
                           static_cast<double>(p.lastVideo - p.firstVideo);
         }
-        // Kilobits of 1024 per second, as flvmeta and yamdi count them.
-        if (v.duration > 0) {
-            if (p.hasVideo) v.videodatarate = static_cast<double>(p.videoBytes) * 8 / 1024 / v.duration;
-            if (p.hasAudio) v.audiodatarate = static_cast<double>(p.audioBytes) * 8 / 1024 / v.duration;
-        }
+        // Kilobits of 1024 per second, as flvmeta and yamdi count them, over the time the
+        // stream itself lasts.
+        auto rate = [](std::uint64_t bytes, std::uint64_t frames, std::int64_t first,
+                       std::int64_t lastFrame, std::int64_t interval) -> std::optional<double> {
+            const std::int64_t spanMs = lastFrame - first + interval;
+            if (frames == 0 || spanMs <= 0) return std::nullopt;
+            return static_cast<double>(bytes) * 8 / 1024 / (static_cast<double>(spanMs) / 1000);
+        };
+        v.videodatarate =
+            rate(p.videoBytes, p.videoFrames, p.firstVideo, p.lastVideo, p.videoInterval);
+        v.audiodatarate =
+            rate(p.audioBytes, p.audioFrames, p.firstAudio, p.lastAudio, p.audioInterval);
         if (p.videoCodec) v.videocodecid = *p.videoCodec;
         if (p.audioCodec) v.audiocodecid = *p.audioCodec;
         for (const PartPlan::KeyFrame& key : p.keyFrames) {
@@ -324,10 +343,15 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
             result.error = Say(input, ": not an FLV file (no \"FLV\" signature): nothing written");
             return result;
         }
+        const std::size_t ownChanges = changes.size();
         for (const engine::CheckFinding& finding : check.findings()) {
             if (const char* done = MendedByRewrite(finding.code)) {
                 changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
                                    Say(finding.message, ": ", done)});
+            } else if (finding.code == engine::codes::kDrift.code &&
+                       MendedByShift(changes, ownChanges, finding.offset)) {
+                changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
+                                   Say(finding.message, ": mended by that shift")});
             }
         }
     }
