@@ -1,6 +1,7 @@
 #include "repair/repair_texts.h"
 
 #include "engine/check_text.h"
+#include "engine/resource_strings.h"
 
 namespace repair {
 
@@ -24,6 +25,36 @@ std::string RepairOutcomeText(const RepairResult& result) {
 std::string RepairMessageText(const RepairResult& result) {
     if (!result.written) return RepairOutcomeText(result);
     return Say(RepairOutcomeText(result), "\n", RepairCountsText(result));
+}
+
+namespace {
+
+bool Chinese() {
+    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
+}
+
+}  // namespace
+
+std::string_view RepairMenuText() {
+    return Chinese() ? "保存修复副本…" : "Save repaired copy…";
+}
+
+std::string_view RepairSaveTitle() {
+    return Chinese() ? "保存修复副本" : "Save repaired copy";
+}
+
+std::string_view RepairDialogTitle() {
+    return Chinese() ? "修复" : "Repair";
+}
+
+std::string SuggestedRepairPath(const std::string& input) {
+    std::string stem = input;
+    const std::size_t slash = stem.rfind('/');
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        stem.resize(dot);
+    }
+    return stem + "-repaired.flv";
 }
 
 }  // namespace repair
