@@ -12,6 +12,9 @@ namespace repair {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Written bytes are handed to the disk in steps of this size while the writing goes on, so
+// that the fsync at the end has little left to wait for.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 // Temporary names are tried in turn; O_EXCL makes each try safe against another writer.
 constexpr int kNameTries = 100;
 
@@ -73,6 +76,12 @@ bool OutputFile::flush() {
         done += static_cast<std::size_t>(n);
     }
     m_used = 0;
+    const auto flushed = static_cast<off_t>(m_written);
+    if (flushed - m_writebackFrom >= static_cast<off_t>(kWritebackStep)) {
+        // Only a hint: a failure here shows again at the fsync.
+        ::sync_file_range(m_fd, m_writebackFrom, flushed - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = flushed;
+    }
     return true;
 }
 

@@ -126,8 +126,7 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
         Emit(cleared, ts, tag, stream, false, false);
         return;
     }
-    const unsigned lengthSize = m_configs["avc"].lengthSize;
-    TagKind kind = ClassifyTag(tag, stream, lengthSize, m_scratch);
+    TagKind kind = ClassifyTag(tag, stream, m_avcLengthSize, m_scratch);
     if (kind.broken != nullptr) {
         Change(*kind.broken, kind.brokenOffset, Say(kind.brokenWhy, ": tag dropped"));
         return;
@@ -220,7 +219,7 @@ void RepairPlanner::Config(const engine::ObservedTag& tag, Stream stream, TagKin
     config.typeByte = typeByte;
     config.tagData.assign(tag.head, tag.head + tag.headSize);
     config.tagData.insert(config.tagData.end(), tag.rest, tag.rest + tag.restSize);
-    if (kind.configKey == "avc") config.lengthSize = AvcLengthSize(config.bytes);
+    if (kind.configKey == "avc") m_avcLengthSize = AvcLengthSize(config.bytes);
     if (measuring() && stream == Stream::Video && !part().picture) {
         if (kind.configKey == "avc") {
             part().picture = AvcRecordPictureSize(config.bytes);

@@ -105,7 +105,6 @@ private:
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint8_t> tagData;  // to repeat it at the start of a part
         std::uint8_t typeByte = 0;
-        unsigned lengthSize = 4;
     };
     // A change counted over many tags: one finding, its count written at the end.
     struct Tally {
@@ -148,6 +147,7 @@ private:
     StreamState m_video{"video", 40};  // until steps are seen: 25 frames a second
     StreamState m_audio{"audio", 23};  // AAC's 1024 samples at 44.1 kHz
     std::map<std::string, ConfigState> m_configs;
+    unsigned m_avcLengthSize = 4;  // of the latest AVC sequence header
     std::uint32_t m_metaDataSeen = 0;
     bool m_firstKeysTaken = false;
     // A later onMetaData: with --split the sequence header after it begins a new part.
