@@ -91,3 +91,41 @@ TEST(RepairSplit, AChangedConfigurationStartsANewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enhanced RTMP by FourCC: a frame before its sequence start is dropped, a repeated start too,
+// and with --split a changed start begins a new file.
+TEST(RepairEnhanced, FramesBeforeTheStartRepeatsAndAChangeAreMended) {
+    using namespace flvtest;
+    auto ex = [](std::uint8_t frameType, std::uint8_t packetType, const Bytes& body,
+                 std::uint32_t ts) {
+        return VideoTag(static_cast<std::uint8_t>(0x80 | (frameType << 4) | packetType),
+                        Concat({Text("hvc1"), body}), ts);
+    };
+    const Bytes frame = {0, 0, 0, 0, 0, 0, 2, 0x26, 1};
+    TempDir dir;
+    const std::string input = dir.file("in.flv");
+    FileHeaderFields header;
+    header.flags = 0x01;
+    WriteFile(input, Concat({FileHeader(header), ex(1, 1, frame, 0), ex(1, 0, {1, 2, 3}, 0),
+                             ex(1, 1, frame, 0), ex(1, 0, {1, 2, 3}, 40), ex(2, 1, frame, 40),
+                             ex(1, 0, {1, 2, 4}, 80), ex(1, 1, frame, 80), ex(2, 1, frame, 120)}));
+    repair::RepairOptions options;
+    options.split = true;
+    const repair::RepairResult result = repair::RepairFLVFile(input, dir.file("out.flv"), options);
+    ASSERT_TRUE(result.written) << result.error;
+    for (const std::string_view code : {"E604", "I608", "W607"}) {
+        EXPECT_TRUE(HasCode(result.changes, code)) << code << "\n" << Describe(result.changes);
+    }
+    ASSERT_EQ(result.outputs.size(), 2u) << Describe(result.changes);
+    for (const std::string& part : result.outputs) {
+        const CheckedFile checked = CheckFile(part);
+        EXPECT_EQ(checked.errors, 0u) << Describe(checked.findings);
+        for (const std::string_view code : {"E604", "I608", "W607", "W303"}) {
+            EXPECT_FALSE(HasCode(checked.findings, code)) << part << "\n" << Describe(checked.findings);
+        }
+    }
+}
+
+}  // namespace
