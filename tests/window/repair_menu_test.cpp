@@ -63,16 +63,24 @@ TEST(RepairMenuTest, SavesTheCopyThenTellsTheOutcomeAndListsTheChanges) {
 
     const std::filesystem::path out = folder.path() / "fixed.flv";
     SavePathAnswer answer(QString::fromStdString(out.string()));
+    // The list runs its own loop: a timer looks for it there, and gives up after a while so
+    // that a list that never opens fails the test instead of blocking it.
     QString title;
     int rows = 0;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* changes = qobject_cast<CCheckDlg*>(QApplication::activeModalWidget());
-        if (!changes) return;
-        title = changes->windowTitle();
-        rows = changes->model()->rowCount();
-        changes->close();
+        if (changes) {
+            title = changes->windowTitle();
+            rows = changes->model()->rowCount();
+            changes->close();
+        }
+        if (changes || ++polls > 250) poll.stop();
     });
+    poll.start(20);
     window->repairAction()->trigger();
+    poll.stop();
 
     EXPECT_EQ(answer.suggested().toStdString(), (folder.path() / "back-repaired.flv").string());
     EXPECT_TRUE(std::filesystem::exists(out));
