@@ -247,8 +247,7 @@ void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what)
     m_findings[early.finding].message = Say(early.count, " ", noun, what.substr(blank));
 }
 
-void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code,
-                              const ObservedTag& tag) {
+void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag) {
     if (repeats.count++ == 0) repeats.finding = Add(code, tag.offset, tag.row, {});
 }
 

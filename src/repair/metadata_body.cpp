@@ -13,11 +13,26 @@ namespace {
 
 // Written from the walk, or stale without a measure of their own: never copied from the input.
 constexpr std::string_view kReplacedKeys[] = {
-    "duration",      "filesize",      "videodatarate", "audiodatarate",
-    "framerate",     "width",         "height",        "videocodecid",
-    "audiocodecid",  "hasVideo",      "hasAudio",      "hasKeyframes",
-    "lasttimestamp", "keyframes",     "lastkeyframetimestamp", "lastkeyframelocation",
-    "hasMetadata",   "datasize",      "videosize",     "audiosize",
+    "duration",
+    "filesize",
+    "videodatarate",
+    "audiodatarate",
+    "framerate",
+    "width",
+    "height",
+    "videocodecid",
+    "audiocodecid",
+    "hasVideo",
+    "hasAudio",
+    "hasKeyframes",
+    "lasttimestamp",
+    "keyframes",
+    "lastkeyframetimestamp",
+    "lastkeyframelocation",
+    "hasMetadata",
+    "datasize",
+    "videosize",
+    "audiosize",
     "canSeekToEnd",
 };
 
@@ -62,7 +77,8 @@ public:
     }
     void byte(std::uint8_t value) { m_bytes.push_back(value); }
     void u32(std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8) byte(static_cast<std::uint8_t>(value >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            byte(static_cast<std::uint8_t>(value >> shift));
     }
     void name(std::string_view text) {
         byte(static_cast<std::uint8_t>(text.size() >> 8));
@@ -150,14 +166,21 @@ std::vector<std::uint8_t> MetadataBody(const MetadataValues& v, const KeptKeys& 
     std::uint32_t count = kept.count;
     // Counted as they are written below.
     const std::optional<double> optionals[] = {
-        v.width,       v.height,         v.framerate,
-        v.videodatarate, v.audiodatarate, v.videocodecid,
-        v.audiocodecid, v.lastkeyframetimestamp, v.lastkeyframelocation,
+        v.width,
+        v.height,
+        v.framerate,
+        v.videodatarate,
+        v.audiodatarate,
+        v.videocodecid,
+        v.audiocodecid,
+        v.lastkeyframetimestamp,
+        v.lastkeyframelocation,
     };
     const bool hasKeyframes = !v.times.empty();
-    count += 6 + static_cast<std::uint32_t>(std::count_if(
-                     std::begin(optionals), std::end(optionals),
-                     [](const std::optional<double>& o) { return o.has_value(); })) +
+    count += 6 +
+             static_cast<std::uint32_t>(
+                 std::count_if(std::begin(optionals), std::end(optionals),
+                               [](const std::optional<double>& o) { return o.has_value(); })) +
              (hasKeyframes ? 1 : 0);
     out.byte(AMF_ECMA_ARRAY);
     out.u32(count);

@@ -45,8 +45,8 @@ bool OutputFile::create(const std::string& finalPath, std::string& error) {
     const std::string folder = FolderOf(finalPath);
     const std::string base = BaseOf(finalPath);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const std::string candidate = folder + "/." + base + ".part-" +
-                                      std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const std::string candidate = folder + "/." + base + ".part-" + std::to_string(::getpid()) +
+                                      "-" + std::to_string(attempt);
         // 0666: the umask takes away what the user does not want, as for any new file.
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

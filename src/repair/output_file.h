@@ -43,7 +43,7 @@ private:
     std::size_t m_used = 0;
     std::uint64_t m_written = 0;
     std::int64_t m_writebackFrom = 0;  // where the writeback not yet started begins
-    std::string m_error;  // the first failure
+    std::string m_error;               // the first failure
     bool m_finished = false;
     bool m_committed = false;
 };

@@ -102,8 +102,9 @@ const char* MendedByRewrite(std::string_view code) {
 bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t count,
                    std::int64_t offset) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (changes[i].offset == offset && (changes[i].code == engine::codes::kTimestampBack.code ||
-                                            changes[i].code == engine::codes::kTimestampJump.code)) {
+        if (changes[i].offset == offset &&
+            (changes[i].code == engine::codes::kTimestampBack.code ||
+             changes[i].code == engine::codes::kTimestampJump.code)) {
             return true;
         }
     }
@@ -129,12 +130,11 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
             (i > 0 || first > static_cast<std::int64_t>(options.jumpMs))) {
             p.base = first;
             if (i == 0) {
-                changes.push_back({engine::codes::kFirstTimestamp.level,
-                                   engine::codes::kFirstTimestamp.code, p.firstFrameOffset + 4,
-                                   engine::kNoRow,
-                                   Say("first timestamp is ", first,
-                                       " ms, far from 0: every timestamp shifted by ", -first,
-                                       " ms")});
+                changes.push_back(
+                    {engine::codes::kFirstTimestamp.level, engine::codes::kFirstTimestamp.code,
+                     p.firstFrameOffset + 4, engine::kNoRow,
+                     Say("first timestamp is ", first,
+                         " ms, far from 0: every timestamp shifted by ", -first, " ms")});
             }
         }
         MetadataValues v;
@@ -211,7 +211,8 @@ public:
         if (!file.create(m_paths[index], m_error)) return;
         const PartPlan& p = m_parts[index];
         std::vector<std::uint8_t> head = {'F', 'L', 'V', 1};
-        head.push_back(static_cast<std::uint8_t>((p.hasAudio ? 0x04 : 0) | (p.hasVideo ? 0x01 : 0)));
+        head.push_back(
+            static_cast<std::uint8_t>((p.hasAudio ? 0x04 : 0) | (p.hasVideo ? 0x01 : 0)));
         PutBE(head, 9, 4);
         PutBE(head, 0, 4);
         head.push_back(18);
@@ -277,15 +278,15 @@ private:
 }  // namespace
 
 std::size_t RepairResult::errorCount() const {
-    return static_cast<std::size_t>(std::count_if(changes.begin(), changes.end(), [](const auto& c) {
-        return c.level == engine::CheckLevel::Error;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(changes.begin(), changes.end(),
+                      [](const auto& c) { return c.level == engine::CheckLevel::Error; }));
 }
 
 std::size_t RepairResult::warningCount() const {
-    return static_cast<std::size_t>(std::count_if(changes.begin(), changes.end(), [](const auto& c) {
-        return c.level == engine::CheckLevel::Warning;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(changes.begin(), changes.end(),
+                      [](const auto& c) { return c.level == engine::CheckLevel::Warning; }));
 }
 
 std::string PartPath(const std::string& output, std::size_t number) {

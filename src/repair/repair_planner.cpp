@@ -224,8 +224,8 @@ void RepairPlanner::Config(const engine::ObservedTag& tag, Stream stream, TagKin
         if (kind.configKey == "avc") {
             part().picture = AvcRecordPictureSize(config.bytes);
         } else if (kind.configKey.size() == 10) {
-            part().picture = EnhancedPictureSize(std::string_view(kind.configKey).substr(6),
-                                                 config.bytes);
+            part().picture =
+                EnhancedPictureSize(std::string_view(kind.configKey).substr(6), config.bytes);
         }
     }
     if (kind.codecId && measuring()) {
@@ -259,8 +259,8 @@ std::int64_t RepairPlanner::FrameTimestamp(StreamState& s, StreamState& other,
             }
             const std::string how =
                 step < 0 ? Say(s.name, " timestamp goes back from ", s.lastIn, " to ", t, " ms")
-                         : Say(s.name, " timestamp jumps by ", step, " ms, from ", s.lastIn,
-                               " to ", t, " ms");
+                         : Say(s.name, " timestamp jumps by ", step, " ms, from ", s.lastIn, " to ",
+                               t, " ms");
             Change(step < 0 ? codes::kTimestampBack : codes::kTimestampJump, tag.offset + 4,
                    Say(how, ": shifted by ", delta, " ms from here on",
                        together ? Say(", as the ", other.name, " timestamps were")

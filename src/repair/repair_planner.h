@@ -22,8 +22,8 @@ namespace repair {
 // One output file as the first walk measured it. Timestamps are the mended ones before the
 // part's base is taken off.
 struct PartPlan {
-    std::int64_t beginOffset = 0;      // where it begins in the input
-    std::uint64_t tagBytes = 0;        // its tags after onMetaData, PreviousTagSizes included
+    std::int64_t beginOffset = 0;  // where it begins in the input
+    std::uint64_t tagBytes = 0;    // its tags after onMetaData, PreviousTagSizes included
     std::uint64_t emittedTags = 0;
     bool hasVideo = false;
     bool hasAudio = false;
@@ -142,8 +142,8 @@ private:
     bool m_signature = false;
     bool m_diverged = false;
     std::size_t m_part = 0;
-    bool m_partHasMedia = false;  // an audio or video tag went to the current part
-    std::uint64_t m_partBytes = 0;  // second walk: bytes written to the current part
+    bool m_partHasMedia = false;       // an audio or video tag went to the current part
+    std::uint64_t m_partBytes = 0;     // second walk: bytes written to the current part
     StreamState m_video{"video", 40};  // until steps are seen: 25 frames a second
     StreamState m_audio{"audio", 23};  // AAC's 1024 samples at 44.1 kHz
     std::map<std::string, ConfigState> m_configs;

@@ -82,9 +82,9 @@ TEST(CaptureRepair, RtmpdumpRecordingGetsAKeyframesIndexFfmpegSeeksBy) {
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const auto at = static_cast<std::size_t>(positions[i]);
         ASSERT_LT(at + 16, file.size());
-        EXPECT_EQ(file[at], 9) << "entry " << i << " at " << at;         // a video tag
-        EXPECT_EQ(file[at + 11], 0x17) << "entry " << i;                 // key frame, AVC
-        EXPECT_EQ(file[at + 12], 1) << "entry " << i;                    // NAL units
+        EXPECT_EQ(file[at], 9) << "entry " << i << " at " << at;  // a video tag
+        EXPECT_EQ(file[at + 11], 0x17) << "entry " << i;          // key frame, AVC
+        EXPECT_EQ(file[at + 12], 1) << "entry " << i;             // NAL units
         const std::uint32_t ts = BE(file, at + 4, 3) | (std::uint32_t{file[at + 7]} << 24);
         EXPECT_DOUBLE_EQ(times[i], ts / 1000.0) << "entry " << i;
     }
@@ -102,10 +102,10 @@ TEST(CaptureRepair, RtmpdumpRecordingGetsAKeyframesIndexFfmpegSeeksBy) {
 
     // Seeking to the middle decodes from the key frame before it.
     const std::string middle = std::to_string(times[times.size() / 2] + 0.5);
-    capturetest::TestProcess seek(
-        "ffmpeg", {"-nostdin", "-v", "error", "-ss", middle, "-i", out.string(), "-frames:v", "5",
-                   "-f", "framemd5", "-"},
-        folder.path() / "seek");
+    capturetest::TestProcess seek("ffmpeg",
+                                  {"-nostdin", "-v", "error", "-ss", middle, "-i", out.string(),
+                                   "-frames:v", "5", "-f", "framemd5", "-"},
+                                  folder.path() / "seek");
     ASSERT_EQ(seek.WaitFor(30s), std::optional<int>(0)) << seek.err();
     EXPECT_EQ(seek.err(), "");
     std::size_t frames = 0;

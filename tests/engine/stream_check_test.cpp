@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check_fixtures.h"
 #include "engine/check_codes.h"
 #include "engine/stream_check.h"
-#include "check_fixtures.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;
@@ -17,7 +17,6 @@ using namespace checkfixtures;
 using engine::CheckLevel;
 
 namespace {
-
 
 struct Checked {
     std::vector<engine::CheckFinding> findings;
@@ -64,7 +63,6 @@ std::string HexOffset(std::int64_t offset) {
     std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(offset));
     return text;
 }
-
 
 class StreamFaults : public ::testing::TestWithParam<FaultCase> {};
 

@@ -1,5 +1,5 @@
-// The JSON of the analysis, of --check and of --repair against the schemas shipped in docs/, and the same
-// JSON whatever the locale and configure.ini choose.
+// The JSON of the analysis, of --check and of --repair against the schemas shipped in docs/, and
+// the same JSON whatever the locale and configure.ini choose.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

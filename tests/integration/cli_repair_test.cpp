@@ -91,9 +91,9 @@ TEST(CliRepair, AWriteThatFailsOrAKilledProcessLeavesNoOutput) {
     ASSERT_GT(fs::file_size(input), 40u * 512);
     const fs::path out = work / "out.flv";
 
-    const RunResult full = cli.runWrapped(
-        {"sh", "-c", "trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\""},
-        {"--repair", out.string(), input.string()});
+    const RunResult full =
+        cli.runWrapped({"sh", "-c", "trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\""},
+                       {"--repair", out.string(), input.string()});
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.err.find("File too large"), std::string::npos) << full.err;
     EXPECT_EQ(Names(work), std::vector<std::string>{"in.flv"});

@@ -123,7 +123,8 @@ TEST(RepairEnhanced, FramesBeforeTheStartRepeatsAndAChangeAreMended) {
         const CheckedFile checked = CheckFile(part);
         EXPECT_EQ(checked.errors, 0u) << Describe(checked.findings);
         for (const std::string_view code : {"E604", "I608", "W607", "W303"}) {
-            EXPECT_FALSE(HasCode(checked.findings, code)) << part << "\n" << Describe(checked.findings);
+            EXPECT_FALSE(HasCode(checked.findings, code)) << part << "\n"
+                                                          << Describe(checked.findings);
         }
     }
 }

@@ -43,13 +43,21 @@ std::vector<TagAt> Tags(const flvtest::Bytes& file) {
 
 fs::path MakeFlv(const fs::path& path, const std::string& source = "testsrc",
                  const std::string& seconds = "2") {
-    const clitest::RunResult run = clitest::RunProgram(
-        "ffmpeg",
-        {"-v", "error", "-f", "lavfi", "-i", source + "=size=176x144:rate=25", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100", "-t", seconds, "-c:v", "libx264", "-preset",
-         "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k",
-         path.string()},
-        path.parent_path(), {"PATH=/usr/bin:/bin"});
+    const clitest::RunResult run =
+        clitest::RunProgram("ffmpeg", {"-v",         "error",
+                                       "-f",         "lavfi",
+                                       "-i",         source + "=size=176x144:rate=25",
+                                       "-f",         "lavfi",
+                                       "-i",         "sine=frequency=440:sample_rate=44100",
+                                       "-t",         seconds,
+                                       "-c:v",       "libx264",
+                                       "-preset",    "ultrafast",
+                                       "-g",         "25",
+                                       "-pix_fmt",   "yuv420p",
+                                       "-c:a",       "aac",
+                                       "-b:a",       "64k",
+                                       path.string()},
+                            path.parent_path(), {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(run.status, 0) << run.err;
     return path;
 }
@@ -96,7 +104,8 @@ TEST(RepairFiles, WrongPreviousTagSizesFlagsAndMetadataLoseNoFrame) {
     const double wrong = 1000;
     std::uint64_t raw = 0;
     std::memcpy(&raw, &wrong, 8);
-    for (int i = 0; i < 8; ++i) *(at + key.size() + 1 + i) = static_cast<std::uint8_t>(raw >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        *(at + key.size() + 1 + i) = static_cast<std::uint8_t>(raw >> (56 - 8 * i));
     const std::string input = dir.file("damaged.flv");
     flvtest::WriteFile(input, bytes);
     ASSERT_GT(CheckFile(input).errors, 0u);
@@ -121,11 +130,12 @@ TEST(RepairFiles, WrongPreviousTagSizesFlagsAndMetadataLoseNoFrame) {
 TEST(RepairFiles, MetadataIsWhatFlvmetaUpdateWritesWhereFlvmetaIsRight) {
     flvtest::TempDir dir;
     const fs::path made = MakeFlv(dir.path() / "made.flv", "testsrc", "4");
-    const clitest::RunResult update = clitest::RunProgram(
-        "flvmeta", {"--update", made.string(), dir.file("flvmeta.flv")}, dir.path(),
-        {"PATH=/usr/bin:/bin"});
+    const clitest::RunResult update =
+        clitest::RunProgram("flvmeta", {"--update", made.string(), dir.file("flvmeta.flv")},
+                            dir.path(), {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(update.status, 0) << update.err;
-    const repair::RepairResult result = repair::RepairFLVFile(made.string(), dir.file("out.flv"), {});
+    const repair::RepairResult result =
+        repair::RepairFLVFile(made.string(), dir.file("out.flv"), {});
     ASSERT_TRUE(result.written) << result.error;
 
     auto theirs = FlvmetaDump(dir.path() / "flvmeta.flv");
@@ -134,7 +144,8 @@ TEST(RepairFiles, MetadataIsWhatFlvmetaUpdateWritesWhereFlvmetaIsRight) {
                             "videocodecid", "audiocodecid"}) {
         EXPECT_EQ(ours[key], theirs[key]) << key;
     }
-    EXPECT_EQ(std::stod(ours["filesize"]), static_cast<double>(fs::file_size(dir.path() / "out.flv")));
+    EXPECT_EQ(std::stod(ours["filesize"]),
+              static_cast<double>(fs::file_size(dir.path() / "out.flv")));
     EXPECT_EQ(std::stod(theirs["filesize"]),
               static_cast<double>(fs::file_size(dir.path() / "flvmeta.flv")));
     for (const char* key : {"videodatarate", "audiodatarate"}) {
@@ -200,7 +211,8 @@ TEST(RepairFiles, TwoPushesGluedTogetherSplitIntoTheTwoFiles) {
     for (const std::string_view code : {"E301", "W302", "W304", "W709"}) {
         EXPECT_FALSE(HasCode(checked.findings, code)) << Describe(checked.findings);
     }
-    EXPECT_EQ(FrameMd5(dir.file("one.flv")).size(), FrameMd5(first).size() + FrameMd5(second).size());
+    EXPECT_EQ(FrameMd5(dir.file("one.flv")).size(),
+              FrameMd5(first).size() + FrameMd5(second).size());
 }
 
 TEST(RepairFiles, ARunOfZerosIsSkippedAndTheTagsAroundItSurvive) {
@@ -246,7 +258,7 @@ TEST(RepairFiles, NeverWritesOverItsInputAndLeavesNoHalfFile) {
     ASSERT_EQ(::link(made.c_str(), dir.file("link.flv").c_str()), 0);
     fs::create_symlink(made, dir.path() / "symlink.flv");
     for (const std::string& out : {made.string(), dir.file("link.flv"), dir.file("symlink.flv"),
-                                  dir.path().string() + "/./made.flv"}) {
+                                   dir.path().string() + "/./made.flv"}) {
         const repair::RepairResult result = repair::RepairFLVFile(made.string(), out, {});
         EXPECT_FALSE(result.written) << out;
         EXPECT_NE(result.error.find("is the input file"), std::string::npos) << result.error;
@@ -261,7 +273,8 @@ TEST(RepairFiles, NeverWritesOverItsInputAndLeavesNoHalfFile) {
 
     // An older OUT is replaced as a whole, and no temporary file stays beside it.
     flvtest::WriteFile(dir.file("old.flv"), {1, 2, 3});
-    const repair::RepairResult replaced = repair::RepairFLVFile(made.string(), dir.file("old.flv"), {});
+    const repair::RepairResult replaced =
+        repair::RepairFLVFile(made.string(), dir.file("old.flv"), {});
     ASSERT_TRUE(replaced.written) << replaced.error;
     EXPECT_EQ(CheckFile(dir.file("old.flv")).findings.size(), 0u);
     std::vector<std::string> names;

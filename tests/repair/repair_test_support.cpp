@@ -34,8 +34,8 @@ bool HasCode(const std::vector<engine::CheckFinding>& findings, std::string_view
 }
 
 int FlvmetaErrors(const std::filesystem::path& path, std::string* output) {
-    const clitest::RunResult run = clitest::RunProgram(
-        "flvmeta", {"--check", path.string()}, path.parent_path(), {"PATH=/usr/bin:/bin"});
+    const clitest::RunResult run = clitest::RunProgram("flvmeta", {"--check", path.string()},
+                                                       path.parent_path(), {"PATH=/usr/bin:/bin"});
     if (output != nullptr) *output = run.out + run.err;
     std::smatch match;
     const std::string text = run.out;
@@ -44,9 +44,9 @@ int FlvmetaErrors(const std::filesystem::path& path, std::string* output) {
 }
 
 bool FfprobeReads(const std::filesystem::path& path, std::string* why) {
-    const clitest::RunResult run = clitest::RunProgram(
-        "ffprobe", {"-v", "error", "-show_streams", path.string()}, path.parent_path(),
-        {"PATH=/usr/bin:/bin"});
+    const clitest::RunResult run =
+        clitest::RunProgram("ffprobe", {"-v", "error", "-show_streams", path.string()},
+                            path.parent_path(), {"PATH=/usr/bin:/bin"});
     if (why != nullptr) *why = "status " + std::to_string(run.status) + ": " + run.err;
     // The fixtures' frames are not real pictures: only what the demuxer says counts.
     return run.status == 0 && run.err.find("[flv @") == std::string::npos &&
@@ -54,9 +54,9 @@ bool FfprobeReads(const std::filesystem::path& path, std::string* why) {
 }
 
 std::vector<std::string> FrameMd5(const std::filesystem::path& path) {
-    const clitest::RunResult run = clitest::RunProgram(
-        "ffmpeg", {"-v", "error", "-i", path.string(), "-f", "framemd5", "-"},
-        path.parent_path(), {"PATH=/usr/bin:/bin"});
+    const clitest::RunResult run =
+        clitest::RunProgram("ffmpeg", {"-v", "error", "-i", path.string(), "-f", "framemd5", "-"},
+                            path.parent_path(), {"PATH=/usr/bin:/bin"});
     std::vector<std::string> frames;
     for (const std::string& line : clitest::Lines(run.out)) {
         if (!line.empty() && line[0] != '#') frames.push_back(line);
