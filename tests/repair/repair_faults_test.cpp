@@ -130,3 +130,36 @@ TEST(RepairEnhanced, FramesBeforeTheStartRepeatsAndAChangeAreMended) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first timestamp far from 0 is brought to 0 unless --keep-timestamps; the threshold is the
+// check's, --jump-ms.
+TEST(RepairTimestamps, KeepTimestampsAndTheThresholdAreOptions) {
+    Fixture f;
+    f.header.flags = 0x04;
+    f.tags = {AacConfigTag(), AacFrame(4000), AacFrame(4023), AacFrame(4046)};
+    flvtest::TempDir dir;
+    const std::string input = dir.file("in.flv");
+    flvtest::WriteFile(input, f.bytes());
+
+    const repair::RepairResult moved = repair::RepairFLVFile(input, dir.file("moved.flv"), {});
+    ASSERT_TRUE(moved.written) << moved.error;
+    EXPECT_TRUE(HasCode(moved.changes, "W303")) << Describe(moved.changes);
+    EXPECT_FALSE(HasCode(CheckFile(dir.file("moved.flv")).findings, "W303"));
+
+    repair::RepairOptions keep;
+    keep.keepTimestamps = true;
+    const repair::RepairResult kept = repair::RepairFLVFile(input, dir.file("kept.flv"), keep);
+    ASSERT_TRUE(kept.written) << kept.error;
+    EXPECT_FALSE(HasCode(kept.changes, "W303")) << Describe(kept.changes);
+    EXPECT_TRUE(HasCode(CheckFile(dir.file("kept.flv")).findings, "W303"));
+
+    repair::RepairOptions wide;
+    wide.jumpMs = 5000;
+    const repair::RepairResult near = repair::RepairFLVFile(input, dir.file("near.flv"), wide);
+    ASSERT_TRUE(near.written) << near.error;
+    EXPECT_FALSE(HasCode(near.changes, "W303")) << Describe(near.changes);
+}
+
+}  // namespace
