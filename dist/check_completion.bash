@@ -37,6 +37,7 @@ expect() {
 }
 
 expect '--lang' 'vexlor-cli --la' vexlor-cli --la
+expect '--repair --resync' 'vexlor-cli --re' vexlor-cli --re
 expect '--help --hex --hex-all' 'vexlor-cli --he' vexlor-cli --he
 expect 'en zh' 'vexlor-cli --lang ' vexlor-cli --lang ''
 expect 'zh' 'vexlor-cli --lang=z' vexlor-cli --lang = z

@@ -13,6 +13,8 @@ const char* const kUsage =
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
     "                  [--audio-out] [--lang en|zh] [--json]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS] FILE\n"
+    "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
+    "                  [--jump-ms MS] FILE\n"
     "       vexlor-cli --help | --version\n";
 
 namespace {
@@ -33,6 +35,9 @@ enum Option : unsigned {
     kResync = 1u << 11,
     kCheck = 1u << 12,
     kJumpMs = 1u << 13,
+    kRepair = 1u << 14,
+    kSplit = 1u << 15,
+    kKeepTimestamps = 1u << 16,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -81,7 +86,20 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--jump-ms",
      .value = "MS",
      .id = kJumpMs,
-     .description = "with --check, a timestamp step over MS milliseconds is a jump (default 1000)"},
+     .description = "with --check and --repair, a timestamp step over MS milliseconds is a jump "
+                    "(default 1000)"},
+    {.name = "--repair",
+     .value = "OUT",
+     .id = kRepair,
+     .description = "write a repaired copy of FILE to OUT and report every change; FILE is "
+                    "never written"},
+    {.name = "--split",
+     .id = kSplit,
+     .description = "with --repair, start a new file (OUT-1.flv, OUT-2.flv, ...) where the "
+                    "sequence headers change or a new push begins"},
+    {.name = "--keep-timestamps",
+     .id = kKeepTimestamps,
+     .description = "with --repair, leave a first timestamp far from 0 where it is"},
     {.name = "--help", .alias = "-h", .id = kHelp, .description = "print this help and exit"},
     {.name = "--version", .id = kVersion, .description = "print the version and exit"},
 };
@@ -89,6 +107,7 @@ constexpr OptionEntry kOptions[] = {
 // What each form of the usage accepts besides its own option.
 constexpr unsigned kAnalyseAccepts = kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync;
 constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs;
+constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll;
 constexpr unsigned kCaptureAccepts =
@@ -141,6 +160,13 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
             return true;
         case kCapture:
             o.captureUrl = std::string(value);
+            return true;
+        case kRepair:
+            if (value.empty()) {
+                error = "--repair takes the path of the file to write";
+                return false;
+            }
+            o.repairOut = std::string(value);
             return true;
         case kJumpMs:
             if (!parseNumber(value, o.jumpMs)) {
@@ -226,6 +252,8 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.audioOut = given & kAudioOut;
     o.json = given & kJson;
     o.resync = given & kResync;
+    o.split = given & kSplit;
+    o.keepTimestamps = given & kKeepTimestamps;
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
@@ -238,7 +266,15 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
 
     unsigned accepted = kAnalyseAccepts;
     std::string_view form = "the analysis";
-    if (given & kCheck) {
+    if ((given & kCheck) && (given & kRepair)) {
+        error = "--check does not go with --repair";
+        return std::nullopt;
+    }
+    if (given & kRepair) {
+        o.command = Command::Repair;
+        accepted = kRepairAccepts;
+        form = "--repair";
+    } else if (given & kCheck) {
         o.command = Command::Check;
         accepted = kCheckAccepts;
         form = "--check";
@@ -273,6 +309,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     }
     if (!haveFile) {
         error = "no FILE given";
+        return std::nullopt;
+    }
+    // The repair reads its input twice.
+    if (o.command == Command::Repair && o.file == kStandardInput) {
+        error = "--repair does not go with FILE -: it reads FILE twice";
         return std::nullopt;
     }
     // Side files are named after FILE; standard input gives them no name and no folder.

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Help, Version };
+enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version };
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -31,6 +31,10 @@ struct CliOptions {
     bool resync = false;
     // --check: a step larger than this within one stream is a jump.
     std::uint32_t jumpMs = 1000;
+    // --repair: where the repaired copy goes, and how.
+    std::string repairOut;
+    bool split = false;
+    bool keepTimestamps = false;
 };
 
 // Exit statuses.

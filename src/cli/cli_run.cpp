@@ -16,6 +16,7 @@
 #include "cli/failure_reasons.h"
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
+#include "cli/repair_report.h"
 #include "cli/text_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
@@ -67,6 +68,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
+    if (options.command == Command::Repair) return RunRepair(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
     // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes (like

@@ -80,6 +80,8 @@ void StreamCheck::CheckAacConfig(const ObservedTag& tag) {
         if (!changes.empty()) {
             Add(codes::kAacConfigChange, tag.offset, tag.row,
                 Say("AAC configuration changes mid-stream: ", changes));
+        } else if (before.bytes == config.bytes) {
+            CountRepeat(m_aacRepeats, codes::kAacConfigRepeated, tag);
         }
     }
     m_aacConfig = std::move(config);

@@ -39,11 +39,13 @@ inline constexpr CheckCode kAvcFirstNotKey{"W402", CheckLevel::Warning};
 inline constexpr CheckCode kAvcConfigChange{"W403", CheckLevel::Warning};
 inline constexpr CheckCode kNalPastTag{"E404", CheckLevel::Error};
 inline constexpr CheckCode kAvcConfigBroken{"E405", CheckLevel::Error};
+inline constexpr CheckCode kAvcConfigRepeated{"I406", CheckLevel::Info};
 
 // AAC.
 inline constexpr CheckCode kAacBeforeConfig{"E501", CheckLevel::Error};
 inline constexpr CheckCode kAacConfigChange{"W502", CheckLevel::Warning};
 inline constexpr CheckCode kAacConfigBroken{"E503", CheckLevel::Error};
+inline constexpr CheckCode kAacConfigRepeated{"I504", CheckLevel::Info};
 
 // Enhanced RTMP.
 inline constexpr CheckCode kExVideo{"I601", CheckLevel::Info};
@@ -53,6 +55,7 @@ inline constexpr CheckCode kExBeforeStart{"E604", CheckLevel::Error};
 inline constexpr CheckCode kExUnknown{"W605", CheckLevel::Warning};
 inline constexpr CheckCode kExCut{"E606", CheckLevel::Error};
 inline constexpr CheckCode kExConfigChange{"W607", CheckLevel::Warning};
+inline constexpr CheckCode kExConfigRepeated{"I608", CheckLevel::Info};
 
 // onMetaData against the file.
 inline constexpr CheckCode kMetaDuration{"W701", CheckLevel::Warning};

@@ -103,6 +103,20 @@ std::string PictureText(const std::optional<SpsPictureSize>& picture) {
 
 }  // namespace
 
+// A single-track sequence start byte for byte the same as the one before it of the same FourCC
+// is a repeat; a changed video one is told by CheckExSequenceStart, with what changed.
+void StreamCheck::CompareSequenceStart(const ObservedTag& tag, bool video,
+                                       const std::string& fourCc, const ByteReader& reader) {
+    const std::vector<std::uint8_t> payload(reader.current(),
+                                            reader.current() + reader.remaining());
+    const std::pair<bool, std::string> key{video, fourCc};
+    const auto before = m_exStarts.find(key);
+    if (before != m_exStarts.end() && before->second == payload) {
+        CountRepeat(m_exRepeats[key], codes::kExConfigRepeated, tag);
+    }
+    m_exStarts[key] = payload;
+}
+
 void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config) {
     m_scratch.resize(tag.dataSize);
     std::copy(tag.head, tag.head + tag.headSize, m_scratch.begin());
@@ -202,6 +216,7 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
                     Say("Enhanced RTMP ", kind, ": FourCC ", fourCcText, " (", name, ")"));
             }
         }
+        if (start && !multitrack) CompareSequenceStart(tag, video, fourCcText, reader);
         EarlyFrames& early = m_exEarly[{video, Say(fourCcText, "/", trackId)}];
         if (start) early.configSeen = true;
         if (frames && !early.configSeen) {

@@ -113,6 +113,7 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
         return;
     }
     config.parameterSets.assign(setsBegin, reader.current());
+    config.record.assign(tag.rest, tag.rest + tag.restSize);
     config.picture = ParseSpsPictureSize(firstSps, firstSpsSize);
     m_avcEarly.configSeen = true;
 
@@ -142,6 +143,8 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
     if (!changes.empty()) {
         Add(codes::kAvcConfigChange, tag.offset, tag.row,
             Say("AVC sequence header changes mid-stream: ", changes));
+    } else if (before.record == config.record) {
+        CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag);
     }
     m_avcConfig = std::move(config);
 }

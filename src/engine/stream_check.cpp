@@ -275,7 +275,22 @@ void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what)
     m_findings[early.finding].message = Say(early.count, " ", noun, what.substr(blank));
 }
 
+void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag) {
+    if (repeats.count++ == 0) repeats.finding = Add(code, tag.offset, tag.row, {});
+}
+
+void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& what) {
+    if (repeats.count == 0) return;
+    m_findings[repeats.finding].message =
+        Say(what, " repeated unchanged ", repeats.count, " time(s), the first here");
+}
+
 void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
+    FinishRepeat(m_avcRepeats, "AVC sequence header");
+    FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
+    for (const auto& [key, repeats] : m_exRepeats) {
+        FinishRepeat(repeats, Say(key.second, " sequence start"));
+    }
     FinishEarly(m_avcEarly, "AVC frame before the first AVC sequence header");
     FinishEarly(m_aacEarly, "AAC frame before the first AudioSpecificConfig");
     for (const auto& [key, early] : m_exEarly) {

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class ByteReader;
+
 struct CheckOptions {
     // A step between two timestamps of one stream larger than this is a jump; a first
     // timestamp above it is far from 0; audio and video further apart than it drift.
@@ -87,6 +89,7 @@ private:
         std::uint8_t level = 0;
         std::uint8_t lengthSize = 4;
         std::vector<std::uint8_t> parameterSets;  // SPS and PPS bytes with their lengths
+        std::vector<std::uint8_t> record;         // the whole AVCDecoderConfigurationRecord
         std::optional<SpsPictureSize> picture;
     };
     struct AacConfig {
@@ -114,6 +117,8 @@ private:
     void CheckAacConfig(const ObservedTag& tag);
     // Enhanced RTMP; `video` tells which of the two tag headers.
     void CheckEnhanced(const ObservedTag& tag, bool video, bool& sequenceHeader);
+    void CompareSequenceStart(const ObservedTag& tag, bool video, const std::string& fourCc,
+                              const ByteReader& reader);
     void CheckScript(const ObservedTag& tag);
     void CountTrack(bool video, std::uint8_t track, std::uint64_t bytes, const ObservedTag& tag,
                     bool config);
@@ -128,6 +133,9 @@ private:
     void CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                     const std::string& what);
     void FinishEarly(const EarlyFrames& early, const std::string& what);
+    // A decoder configuration repeated byte for byte: counted into one finding.
+    void CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag);
+    void FinishRepeat(const EarlyFrames& repeats, const std::string& what);
 
     CheckOptions m_options;
     std::vector<CheckFinding> m_findings;
@@ -150,10 +158,15 @@ private:
     bool m_trackCounted = false;  // the Enhanced RTMP check counted the tag into its tracks
     EarlyFrames m_aacEarly;
     std::optional<AacConfig> m_aacConfig;
+    EarlyFrames m_avcRepeats;
+    EarlyFrames m_aacRepeats;
 
     // Enhanced RTMP, by (video?, track id, FourCC).
     std::map<std::pair<bool, std::string>, EarlyFrames> m_exEarly;
     std::map<std::pair<bool, std::string>, bool> m_exNamed;
+    // The latest sequence start of each single-track FourCC, and its repeats.
+    std::map<std::pair<bool, std::string>, std::vector<std::uint8_t>> m_exStarts;
+    std::map<std::pair<bool, std::string>, EarlyFrames> m_exRepeats;
     bool m_multitrackNamed[2] = {false, false};
     std::map<std::pair<std::uint8_t, std::string>, ExConfig> m_exConfigs;  // video tracks
     std::vector<std::uint8_t> m_scratch;  // an Enhanced RTMP tag's data in one piece

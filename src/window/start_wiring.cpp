@@ -49,6 +49,7 @@ void CVexlorDlg::OnStart() {
     const presentation::StartOutcome outcome = m_session.Start(options);
     const bool closeAsked = EndAnalysisFeedback();
     m_checkAction->setEnabled(m_session.check() != nullptr);
+    m_repairAction->setEnabled(m_session.check() != nullptr);
     if (outcome == presentation::StartOutcome::EmptyFile) {
         if (closeAsked) close();
         return;

@@ -38,6 +38,7 @@
 #include "presentation/check_rows.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_store.h"
+#include "repair/repair_texts.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
 #include "window/elided_tip_delegate.h"
@@ -132,6 +133,9 @@ void CVexlorDlg::OnInitDialog() {
     m_checkAction = new QAction(FromUtf8(presentation::CheckMenuText()), this);
     m_checkAction->setEnabled(false);
     connect(m_checkAction, &QAction::triggered, this, &CVexlorDlg::OnCheck);
+    m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
+    m_repairAction->setEnabled(false);
+    connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
     SetUpTagList();
@@ -284,6 +288,7 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
     menu.addAction(m_checkAction);
+    menu.addAction(m_repairAction);
     if (m_aboutAction) {
         menu.addSeparator();
         menu.addAction(m_aboutAction);

@@ -59,6 +59,10 @@ public:
     // Replaces the modal message box, for tests that record the texts in order.
     using MessageHook = std::function<void(const QString& text)>;
     static void setMessageHook(MessageHook hook);
+    // Replaces the save dialog of "Save repaired copy…": given the suggested path, returns the
+    // chosen one (empty: cancelled).
+    using SavePathHook = std::function<QString(const QString& suggested)>;
+    static void setSavePathHook(SavePathHook hook);
 
     // Takes the program's folder, from which the data folder follows. The window itself is made
     // by OnInitDialog, in the layout of the running language.
@@ -90,6 +94,9 @@ public:
     void OnVideoAnalysis();
     // The stream check's findings of the latest Start; a double-click selects a finding's row.
     void OnCheck();
+    // A repaired copy of the analysed file, to a file the user names; the progress bar runs
+    // meanwhile, then one message tells the outcome and the list shows the changes.
+    void OnRepair();
     void OnAudioAnalysis();
     void OnRtmpStart();
     void OnRtmpStop();
@@ -107,6 +114,7 @@ public:
     TagListModel* tagListModel() const { return m_tagListModel.get(); }
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
+    QAction* repairAction() const { return m_repairAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
@@ -151,6 +159,9 @@ private:
     void ShowLoaderProgress();
     void SelectRow(int row);
 
+    QString AskRepairPath(const QString& suggested);
+    void ShowRepairProgress(std::int64_t done, std::int64_t total);
+
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
     // Whether a close was asked for while the analysis ran.
@@ -167,6 +178,7 @@ private:
     MainControls m_controls;
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
+    QAction* m_repairAction = nullptr;
     bool m_initialised = false;
 
     PropertyGrid::Group m_metaGroup;

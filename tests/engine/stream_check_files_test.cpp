@@ -160,6 +160,22 @@ TEST(StreamCheckFiles, EnhancedRtmpIsNamedAndItsSequenceStartChecked) {
         Has(CheckFile(dir.file("cut.flv")), "E606", "header cut short at byte 1 of DataSize 3"));
 }
 
+// The Enhanced twins of the AVC and AAC configuration checks, per FourCC.
+TEST(StreamCheckFiles, EnhancedSequenceStartRepeatedAndChanged) {
+    TempDir dir;
+    const Bytes frame = {0, 0, 0, 0, 0, 0, 2, 0x26, 1};
+    WriteFile(dir.file("starts.flv"),
+              Concat({FileHeader(), ExVideo(1, 0, "hvc1", {1, 2, 3}, 0),
+                      ExVideo(1, 1, "hvc1", frame, 0), ExVideo(1, 0, "hvc1", {1, 2, 3}, 40),
+                      ExVideo(1, 0, "hvc1", {1, 2, 3}, 40), ExVideo(1, 1, "hvc1", frame, 40),
+                      ExVideo(1, 0, "hvc1", {1, 2, 4}, 80), ExVideo(1, 1, "hvc1", frame, 80)}));
+    const auto findings = CheckFile(dir.file("starts.flv"));
+    EXPECT_TRUE(Has(findings, "I608", "hvc1 sequence start repeated unchanged 2 time(s)"))
+        << Describe(findings);
+    EXPECT_TRUE(Has(findings, "W607", "hvc1 sequence start of video track 0 changes mid-stream"))
+        << Describe(findings);
+}
+
 TEST(AvcSps, PictureSizeWithAndWithoutCropping) {
     // Baseline 1280x720 (80 x 45 macroblocks, no cropping) and High 1920x1080 (68 macroblock
     // rows, frame_crop_bottom_offset 4 taking 8 lines off), with emulation prevention bytes.

@@ -1,5 +1,5 @@
-// The JSON of the analysis and of --check against the schemas shipped in docs/, and the same
-// JSON whatever the locale and configure.ini choose.
+// The JSON of the analysis, of --check and of --repair against the schemas shipped in docs/, and
+// the same JSON whatever the locale and configure.ini choose.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -119,7 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                    HeaderFailedThenUnknownTag(),
                    {"--check", "--json"},
                    "check.schema.json",
-                   2}));
+                   2},
+        SchemaCase{"repair of a built file",
+                   MetadataFlv(),
+                   {"--repair", "repaired.flv", "--json"},
+                   "repair.schema.json",
+                   0},
+        SchemaCase{"repair of an ffmpeg file",
+                   {},
+                   {"--repair", "repaired.flv", "--split", "--json"},
+                   "repair.schema.json",
+                   0}));
 
 // The texts --lang zh asks for fit the schema as well.
 TEST(JsonSchema, ChineseTextsAreValid) {

@@ -1,0 +1,227 @@
+#include "repair/metadata_body.h"
+
+#include <librtmp/amf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "engine/amf_guard.h"
+
+namespace repair {
+namespace {
+
+// Written from the walk, or stale without a measure of their own: never copied from the input.
+constexpr std::string_view kReplacedKeys[] = {
+    "duration",
+    "filesize",
+    "videodatarate",
+    "audiodatarate",
+    "framerate",
+    "width",
+    "height",
+    "videocodecid",
+    "audiocodecid",
+    "hasVideo",
+    "hasAudio",
+    "hasKeyframes",
+    "lasttimestamp",
+    "keyframes",
+    "lastkeyframetimestamp",
+    "lastkeyframelocation",
+    "hasMetadata",
+    "datasize",
+    "videosize",
+    "audiosize",
+    "canSeekToEnd",
+};
+
+constexpr char kOnMetaData[] = "onMetaData";
+
+std::string_view NameOf(const AMFObjectProperty& property) {
+    if (property.p_name.av_val == nullptr || property.p_name.av_len <= 0) return {};
+    return {property.p_name.av_val, static_cast<std::size_t>(property.p_name.av_len)};
+}
+
+// Values librtmp writes back as they were read: scalars, and objects whose properties all have
+// names (librtmp reads a strict array as an object of unnamed properties, and writes no date).
+bool WritesBack(const AMFObjectProperty& property) {
+    switch (property.p_type) {
+        case AMF_NUMBER:
+        case AMF_BOOLEAN:
+        case AMF_STRING:
+            return true;
+        case AMF_OBJECT: {
+            const AMFObject& object = property.p_vu.p_object;
+            for (int i = 0; i < object.o_num; ++i) {
+                if (NameOf(object.o_props[i]).empty() || !WritesBack(object.o_props[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+AVal Val(std::string_view text) {
+    return AVal{const_cast<char*>(text.data()), static_cast<int>(text.size())};
+}
+
+class AmfOut {
+public:
+    void raw(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+    }
+    void byte(std::uint8_t value) { m_bytes.push_back(value); }
+    void u32(std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            byte(static_cast<std::uint8_t>(value >> shift));
+    }
+    void name(std::string_view text) {
+        byte(static_cast<std::uint8_t>(text.size() >> 8));
+        byte(static_cast<std::uint8_t>(text.size()));
+        raw(text.data(), text.size());
+    }
+    void number(double value) {
+        char out[9];
+        AMF_EncodeNumber(out, out + sizeof out, value);
+        raw(out, sizeof out);
+    }
+    void boolean(bool value) {
+        char out[2];
+        AMF_EncodeBoolean(out, out + sizeof out, value ? 1 : 0);
+        raw(out, sizeof out);
+    }
+    void string(std::string_view text) {
+        std::vector<char> out(text.size() + 8);
+        const AVal value = Val(text);
+        char* end = AMF_EncodeString(out.data(), out.data() + out.size(), &value);
+        raw(out.data(), static_cast<std::size_t>(end - out.data()));
+    }
+    void numberArray(const std::vector<double>& values) {
+        byte(AMF_STRICT_ARRAY);
+        u32(static_cast<std::uint32_t>(values.size()));
+        for (double value : values) number(value);
+    }
+    void objectEnd() {
+        name("");
+        byte(AMF_OBJECT_END);
+    }
+    std::vector<std::uint8_t>& bytes() { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+}  // namespace
+
+bool IsOnMetaData(const std::uint8_t* body, std::size_t size) {
+    constexpr std::size_t length = sizeof kOnMetaData - 1;
+    return size >= 3 + length && body[0] == AMF_STRING && body[1] == 0 && body[2] == length &&
+           std::memcmp(body + 3, kOnMetaData, length) == 0;
+}
+
+KeptKeys KeepOtherKeys(const std::uint8_t* body, std::size_t size) {
+    KeptKeys kept;
+    if (engine::CheckAmfBody(body, size).verdict != engine::AmfVerdict::Decodes) return kept;
+    AMFObject decoded{};
+    if (AMF_Decode(&decoded, reinterpret_cast<const char*>(body), static_cast<int>(size), 0) < 0) {
+        AMF_Reset(&decoded);
+        return kept;
+    }
+    const AMFObject* metadata = nullptr;
+    for (int i = 0; i < decoded.o_num && metadata == nullptr; ++i) {
+        if (decoded.o_props[i].p_type == AMF_OBJECT) metadata = &decoded.o_props[i].p_vu.p_object;
+    }
+    // Written back, a value is never longer than it was read; the margin covers the headers.
+    std::vector<char> out(size + 64);
+    for (int i = 0; metadata != nullptr && i < metadata->o_num; ++i) {
+        AMFObjectProperty& property = metadata->o_props[i];
+        const std::string_view name = NameOf(property);
+        if (name.empty()) continue;
+        if (std::find(std::begin(kReplacedKeys), std::end(kReplacedKeys), name) !=
+            std::end(kReplacedKeys)) {
+            continue;
+        }
+        char* end = WritesBack(property)
+                        ? AMFProp_Encode(&property, out.data(), out.data() + out.size())
+                        : nullptr;
+        if (end == nullptr) {
+            kept.dropped.emplace_back(name);
+            continue;
+        }
+        kept.properties.insert(kept.properties.end(), out.data(), end);
+        ++kept.count;
+    }
+    AMF_Reset(&decoded);
+    return kept;
+}
+
+std::vector<std::uint8_t> MetadataBody(const MetadataValues& v, const KeptKeys& kept) {
+    AmfOut out;
+    out.string(kOnMetaData);
+    std::uint32_t count = kept.count;
+    // Counted as they are written below.
+    const std::optional<double> optionals[] = {
+        v.width,
+        v.height,
+        v.framerate,
+        v.videodatarate,
+        v.audiodatarate,
+        v.videocodecid,
+        v.audiocodecid,
+        v.lastkeyframetimestamp,
+        v.lastkeyframelocation,
+    };
+    const bool hasKeyframes = !v.times.empty();
+    count += 6 +
+             static_cast<std::uint32_t>(
+                 std::count_if(std::begin(optionals), std::end(optionals),
+                               [](const std::optional<double>& o) { return o.has_value(); })) +
+             (hasKeyframes ? 1 : 0);
+    out.byte(AMF_ECMA_ARRAY);
+    out.u32(count);
+    auto number = [&](std::string_view key, double value) {
+        out.name(key);
+        out.number(value);
+    };
+    auto optional = [&](std::string_view key, const std::optional<double>& value) {
+        if (value) number(key, *value);
+    };
+    auto boolean = [&](std::string_view key, bool value) {
+        out.name(key);
+        out.boolean(value);
+    };
+    boolean("hasVideo", v.hasVideo);
+    boolean("hasAudio", v.hasAudio);
+    number("duration", v.duration);
+    number("lasttimestamp", v.lasttimestamp);
+    optional("lastkeyframetimestamp", v.lastkeyframetimestamp);
+    optional("lastkeyframelocation", v.lastkeyframelocation);
+    optional("width", v.width);
+    optional("height", v.height);
+    optional("videodatarate", v.videodatarate);
+    optional("framerate", v.framerate);
+    optional("videocodecid", v.videocodecid);
+    optional("audiodatarate", v.audiodatarate);
+    optional("audiocodecid", v.audiocodecid);
+    number("filesize", v.filesize);
+    boolean("hasKeyframes", hasKeyframes);
+    out.raw(kept.properties.data(), kept.properties.size());
+    if (hasKeyframes) {
+        out.name("keyframes");
+        out.byte(AMF_OBJECT);
+        out.name("times");
+        out.numberArray(v.times);
+        out.name("filepositions");
+        out.numberArray(v.filepositions);
+        out.objectEnd();
+    }
+    out.objectEnd();
+    return std::move(out.bytes());
+}
+
+}  // namespace repair

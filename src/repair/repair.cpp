@@ -1,0 +1,398 @@
+#include "repair/repair.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "engine/check_codes.h"
+#include "engine/check_text.h"
+#include "engine/flv_parser.h"
+#include "engine/stream_check.h"
+#include "repair/output_file.h"
+#include "repair/repair_planner.h"
+
+namespace repair {
+namespace {
+
+using engine::checktext::Say;
+
+constexpr std::size_t kFileHeaderSize = 13;
+constexpr std::size_t kTagOverhead = 15;  // the tag header and the PreviousTagSize
+
+// The walk's tags need not be listed.
+class QuietListener final : public engine::TagListener {
+public:
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return false;
+    }
+    void OnFlvMessage(std::string_view) override {}
+};
+
+// The check and the planner in one walk.
+class BothObservers final : public engine::TagObserver {
+public:
+    BothObservers(engine::TagObserver& a, engine::TagObserver& b) : m_a(a), m_b(b) {}
+    void OnFileHeader(const std::uint8_t* bytes, std::size_t size) override {
+        m_a.OnFileHeader(bytes, size);
+        m_b.OnFileHeader(bytes, size);
+    }
+    void OnTag(const engine::ObservedTag& tag) override {
+        m_a.OnTag(tag);
+        m_b.OnTag(tag);
+    }
+    void OnTagFault(std::int64_t offset, const std::uint8_t* header, engine::TagFault fault,
+                    std::int64_t endOfData) override {
+        m_a.OnTagFault(offset, header, fault, endOfData);
+        m_b.OnTagFault(offset, header, fault, endOfData);
+    }
+    void OnTrailingBytes(std::int64_t offset, std::size_t count) override {
+        m_a.OnTrailingBytes(offset, count);
+        m_b.OnTrailingBytes(offset, count);
+    }
+    void OnSkipped(std::int64_t begin, std::int64_t end, bool found) override {
+        m_a.OnSkipped(begin, end, found);
+        m_b.OnSkipped(begin, end, found);
+    }
+    void OnWalkEnd(engine::WalkEnd walkEnd, std::int64_t endOfData) override {
+        m_a.OnWalkEnd(walkEnd, endOfData);
+        m_b.OnWalkEnd(walkEnd, endOfData);
+    }
+
+private:
+    engine::TagObserver& m_a;
+    engine::TagObserver& m_b;
+};
+
+// The check's findings that the repair mends as a whole (the header, the tags it cannot read,
+// onMetaData), with what it did; the rest it reports itself, tag by tag.
+const char* MendedByRewrite(std::string_view code) {
+    static constexpr std::pair<std::string_view, const char*> kMended[] = {
+        {"E102", "header rewritten"},
+        {"W103", "header rewritten"},
+        {"E104", "header rewritten"},
+        {"W105", "TypeFlags rewritten"},
+        {"W106", "TypeFlags rewritten"},
+        {"W107", "TypeFlags rewritten"},
+        {"W108", "header rewritten"},
+        {"E205", "dropped"},
+        {"E206", "dropped"},
+        {"E207", "dropped"},
+        {"W208", "dropped"},
+        {"E209", "skipped"},
+        {"W701", "onMetaData rewritten"},
+        {"W702", "onMetaData rewritten"},
+        {"W703", "onMetaData rewritten"},
+        {"W704", "onMetaData rewritten"},
+        {"W705", "onMetaData rewritten"},
+        {"W706", "onMetaData rewritten"},
+        {"W707", "onMetaData rewritten"},
+        {"W708", "moved to the front and rewritten"},
+        {"W709", "dropped"},
+        {"W710", "onMetaData rewritten"},
+    };
+    for (const auto& [mended, done] : kMended) {
+        if (mended == code) return done;
+    }
+    return nullptr;
+}
+
+// Audio and video drift apart where one of them jumped: the shift of that jump mends it.
+bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t count,
+                   std::int64_t offset) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (changes[i].offset == offset &&
+            (changes[i].code == engine::codes::kTimestampBack.code ||
+             changes[i].code == engine::codes::kTimestampJump.code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SameFile(const struct stat& a, const std::string& path) {
+    struct stat b {};
+    return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void PutBE(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// What is taken off every timestamp of a part, and its onMetaData.
+void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
+                std::vector<engine::CheckFinding>& changes) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        PartPlan& p = parts[i];
+        const std::int64_t first = p.firstTimestamp.value_or(0);
+        if (!options.keepTimestamps && first > 0 &&
+            (i > 0 || first > static_cast<std::int64_t>(options.jumpMs))) {
+            p.base = first;
+            if (i == 0) {
+                changes.push_back(
+                    {engine::codes::kFirstTimestamp.level, engine::codes::kFirstTimestamp.code,
+                     p.firstFrameOffset + 4, engine::kNoRow,
+                     Say("first timestamp is ", first,
+                         " ms, far from 0: every timestamp shifted by ", -first, " ms")});
+            }
+        }
+        MetadataValues v;
+        v.hasVideo = p.hasVideo;
+        v.hasAudio = p.hasAudio;
+        const double lastVideo = static_cast<double>(p.lastVideo - p.base);
+        const double lastAudio = static_cast<double>(p.lastAudio - p.base);
+        double end = 0;
+        double last = 0;
+        if (p.videoFrames > 0) {
+            end = std::max(end, lastVideo + static_cast<double>(p.videoInterval));
+            last = std::max(last, lastVideo);
+        }
+        if (p.audioFrames > 0) {
+            end = std::max(end, lastAudio + static_cast<double>(p.audioInterval));
+            last = std::max(last, lastAudio);
+        }
+        v.duration = end / 1000;
+        v.lasttimestamp = last / 1000;
+        if (p.picture) {
+            v.width = p.picture->width;
+            v.height = p.picture->height;
+        }
+        if (p.videoFrames >= 2 && p.lastVideo > p.firstVideo) {
+            v.framerate = static_cast<double>(p.videoFrames - 1) * 1000 /
+                          static_cast<double>(p.lastVideo - p.firstVideo);
+        }
+        // Kilobits of 1024 per second, as flvmeta and yamdi count them, over the time the
+        // stream itself lasts.
+        auto rate = [](std::uint64_t bytes, std::uint64_t frames, std::int64_t first,
+                       std::int64_t lastFrame, std::int64_t interval) -> std::optional<double> {
+            const std::int64_t spanMs = lastFrame - first + interval;
+            if (frames == 0 || spanMs <= 0) return std::nullopt;
+            return static_cast<double>(bytes) * 8 / 1024 / (static_cast<double>(spanMs) / 1000);
+        };
+        v.videodatarate =
+            rate(p.videoBytes, p.videoFrames, p.firstVideo, p.lastVideo, p.videoInterval);
+        v.audiodatarate =
+            rate(p.audioBytes, p.audioFrames, p.firstAudio, p.lastAudio, p.audioInterval);
+        if (p.videoCodec) v.videocodecid = *p.videoCodec;
+        if (p.audioCodec) v.audiocodecid = *p.audioCodec;
+        for (const PartPlan::KeyFrame& key : p.keyFrames) {
+            v.times.push_back(static_cast<double>(key.timestamp - p.base) / 1000);
+            v.filepositions.push_back(0);
+        }
+        if (!v.times.empty()) {
+            v.lastkeyframetimestamp = v.times.back();
+            v.lastkeyframelocation = 0;
+        }
+        // The body's size does not depend on the positions: measure it, then place them.
+        const std::size_t bodySize = MetadataBody(v, p.kept).size();
+        const std::uint64_t tagsBegin = kFileHeaderSize + kTagOverhead + bodySize;
+        for (std::size_t k = 0; k < p.keyFrames.size(); ++k) {
+            v.filepositions[k] = static_cast<double>(tagsBegin + p.keyFrames[k].position);
+        }
+        if (!v.filepositions.empty()) v.lastkeyframelocation = v.filepositions.back();
+        v.filesize = static_cast<double>(tagsBegin + p.tagBytes);
+        p.metadata = MetadataBody(v, p.kept);
+    }
+}
+
+// The second walk's tags, into one file per part.
+class PartWriter final : public RepairSink {
+public:
+    PartWriter(const std::vector<PartPlan>& parts, const std::vector<std::string>& paths)
+        : m_parts(parts), m_paths(paths), m_files(parts.size()) {}
+
+    void BeginPart(std::size_t index) override {
+        if (!m_error.empty()) return;
+        if (m_current) Finish();
+        if (!m_error.empty()) return;
+        m_current = index;
+        OutputFile& file = m_files[index];
+        if (!file.create(m_paths[index], m_error)) return;
+        const PartPlan& p = m_parts[index];
+        std::vector<std::uint8_t> head = {'F', 'L', 'V', 1};
+        head.push_back(
+            static_cast<std::uint8_t>((p.hasAudio ? 0x04 : 0) | (p.hasVideo ? 0x01 : 0)));
+        PutBE(head, 9, 4);
+        PutBE(head, 0, 4);
+        head.push_back(18);
+        PutBE(head, p.metadata.size(), 3);
+        PutBE(head, 0, 7);
+        Write(head.data(), head.size());
+        Write(p.metadata.data(), p.metadata.size());
+        std::vector<std::uint8_t> size;
+        PutBE(size, 11 + p.metadata.size(), 4);
+        Write(size.data(), size.size());
+    }
+
+    void Tag(const std::uint8_t* header, const std::uint8_t* head, std::size_t headSize,
+             const std::uint8_t* rest, std::size_t restSize) override {
+        if (!m_error.empty() || !m_current) return;
+        Write(header, 11);
+        Write(head, headSize);
+        Write(rest, restSize);
+        std::vector<std::uint8_t> size;
+        size.reserve(4);
+        PutBE(size, 11 + headSize + restSize, 4);
+        Write(size.data(), size.size());
+    }
+
+    // Finishes the last file and, when every part was written, gives each its name.
+    bool Complete(std::string& error) {
+        if (m_error.empty() && m_current) Finish();
+        if (m_error.empty() && (!m_current || *m_current + 1 != m_files.size())) {
+            m_error = "the input changed while it was repaired";
+        }
+        for (std::size_t i = 0; m_error.empty() && i < m_files.size(); ++i) {
+            m_files[i].commit(m_error);
+        }
+        if (!m_error.empty()) {
+            for (OutputFile& file : m_files) file.discard();
+            error = m_error;
+            return false;
+        }
+        return true;
+    }
+
+    void Abandon() {
+        for (OutputFile& file : m_files) file.discard();
+    }
+
+private:
+    void Write(const void* data, std::size_t size) {
+        if (size == 0 || !m_error.empty()) return;
+        OutputFile& file = m_files[*m_current];
+        if (!file.write(data, size)) file.finish(m_error);
+    }
+    void Finish() {
+        if (m_error.empty()) m_files[*m_current].finish(m_error);
+    }
+
+    const std::vector<PartPlan>& m_parts;
+    const std::vector<std::string>& m_paths;
+    std::vector<OutputFile> m_files;
+    std::optional<std::size_t> m_current;
+    std::string m_error;
+};
+
+}  // namespace
+
+std::size_t RepairResult::errorCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(changes.begin(), changes.end(),
+                      [](const auto& c) { return c.level == engine::CheckLevel::Error; }));
+}
+
+std::size_t RepairResult::warningCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(changes.begin(), changes.end(),
+                      [](const auto& c) { return c.level == engine::CheckLevel::Warning; }));
+}
+
+std::string PartPath(const std::string& output, std::size_t number) {
+    std::string stem = output;
+    const std::size_t slash = stem.rfind('/');
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        stem.resize(dot);
+    }
+    return Say(stem, "-", number, ".flv");
+}
+
+RepairResult RepairFLVFile(const std::string& input, const std::string& output,
+                           const RepairOptions& options, const RepairProgress& progress) {
+    RepairResult result;
+    struct stat in {};
+    if (::stat(input.c_str(), &in) != 0) {
+        result.error = Say(input, ": ", std::strerror(errno));
+        return result;
+    }
+    if (!S_ISREG(in.st_mode)) {
+        result.error = Say(input, ": not a regular file");
+        return result;
+    }
+    if (SameFile(in, output)) {
+        result.error = Say(output, " is the input file: the repair never writes over its input");
+        return result;
+    }
+    const std::int64_t total = 2 * static_cast<std::int64_t>(in.st_size);
+    auto reporter = [&](std::int64_t base) {
+        return [&progress, base, total](std::int64_t offset) {
+            if (progress) progress(base + offset, total);
+        };
+    };
+
+    engine::ParseOptions parse;
+    parse.resync = true;
+    parse.regularFileOnly = true;
+    QuietListener listener;
+    std::vector<PartPlan> parts;
+    std::vector<engine::CheckFinding> changes;
+    {
+        engine::FlvParser parser;
+        engine::CheckOptions checkOptions;
+        checkOptions.jumpThresholdMs = options.jumpMs;
+        engine::StreamCheck check(checkOptions);
+        RepairPlanner planner(options, parts, &changes, nullptr, reporter(0));
+        BothObservers both(check, planner);
+        parser.ParseFLVFile(input, parse, listener, &both);
+        if (parser.walkEnd() == engine::WalkEnd::NotRun) {
+            result.error = Say(input, ": ", std::strerror(parser.openError()));
+            return result;
+        }
+        if (!planner.signatureFound() || parts.empty()) {
+            result.error = Say(input, ": not an FLV file (no \"FLV\" signature): nothing written");
+            return result;
+        }
+        const std::size_t ownChanges = changes.size();
+        for (const engine::CheckFinding& finding : check.findings()) {
+            if (const char* done = MendedByRewrite(finding.code)) {
+                changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
+                                   Say(finding.message, ": ", done)});
+            } else if (finding.code == engine::codes::kDrift.code &&
+                       MendedByShift(changes, ownChanges, finding.offset)) {
+                changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
+                                   Say(finding.message, ": mended by that shift")});
+            }
+        }
+    }
+    FinishPlan(parts, options, changes);
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.offset < b.offset; });
+
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        paths.push_back(parts.size() == 1 ? output : PartPath(output, i + 1));
+        if (SameFile(in, paths.back())) {
+            result.error =
+                Say(paths.back(), " is the input file: the repair never writes over its input");
+            return result;
+        }
+    }
+
+    PartWriter writer(parts, paths);
+    bool diverged = false;
+    {
+        engine::FlvParser parser;
+        RepairPlanner planner(options, parts, nullptr, &writer, reporter(in.st_size));
+        parser.ParseFLVFile(input, parse, listener, &planner);
+        diverged = planner.diverged() || parser.walkEnd() == engine::WalkEnd::NotRun;
+    }
+    if (diverged) {
+        writer.Abandon();
+        result.error = Say(input, ": the input changed while it was repaired: nothing written");
+        return result;
+    }
+    std::string error;
+    if (!writer.Complete(error)) {
+        result.error = Say(error, ": nothing written");
+        return result;
+    }
+    if (progress) progress(total, total);
+    result.written = true;
+    result.outputs = std::move(paths);
+    result.changes = std::move(changes);
+    return result;
+}
+
+}  // namespace repair
