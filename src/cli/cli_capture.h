@@ -3,6 +3,7 @@
 // size on standard error every 500 ms instead of the size label.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,8 +14,10 @@ namespace cli {
 // Records `url` into the data folder for `seconds`, or until the tool ends by itself or a
 // SIGINT, SIGTERM or SIGHUP comes, then stops the tool. The texts of the window's message boxes
 // go to `listener`. The output file, or nothing when no capture ran (an invalid URL, a tool
-// that could not be started).
-std::optional<std::string> CaptureStream(const std::string& url, std::uint32_t seconds,
-                                         presentation::SessionListener& listener);
+// that could not be started). While the tool records, `whileCapturing` is called with the
+// output file every 50 ms.
+std::optional<std::string> CaptureStream(
+    const std::string& url, std::uint32_t seconds, presentation::SessionListener& listener,
+    const std::function<void(const std::string& file)>& whileCapturing = {});
 
 }  // namespace cli

@@ -31,6 +31,10 @@ struct CliOptions {
     bool resync = false;
     // --check: a step larger than this within one stream is a jump.
     std::uint32_t jumpMs = 1000;
+    // --follow: go on walking FILE (or the capture) as it grows, until a signal, the end of
+    // the capture, or --idle seconds without growth (0: no such end).
+    bool follow = false;
+    std::uint32_t idleSeconds = 0;
 };
 
 // Exit statuses.
