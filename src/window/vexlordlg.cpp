@@ -132,6 +132,7 @@ void CVexlorDlg::OnInitDialog() {
     m_checkAction = new QAction(FromUtf8(presentation::CheckMenuText()), this);
     m_checkAction->setEnabled(false);
     connect(m_checkAction, &QAction::triggered, this, &CVexlorDlg::OnCheck);
+    SetUpFollow();
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
     SetUpTagList();
@@ -225,7 +226,8 @@ void CVexlorDlg::ConnectNotifications() {
 
 void CVexlorDlg::done(int result) {
     // Exit, Escape and the close box (through reject) all end here: a running capture ends with
-    // the window.
+    // the window. A follow stops here too; its files close with the session.
+    if (m_followTimer) m_followTimer->stop();
     m_capture.Close();
     QDialog::done(result);
 }
@@ -283,6 +285,7 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
     menu.addAction(m_checkAction);
+    menu.addAction(m_followAction);
     if (m_aboutAction) {
         menu.addSeparator();
         menu.addAction(m_aboutAction);
@@ -322,10 +325,12 @@ void CVexlorDlg::OnAbout() {
 }
 
 void CVexlorDlg::OnCheck() {
-    const engine::StreamCheck* check = m_session.check();
+    // While a follow runs: the findings so far, kept current while the dialog is open.
+    const std::optional<engine::StreamCheck> check = m_session.checkSoFar();
     if (!check) return;
     CCheckDlg findings(check->findings(), check->errorCount(), check->warningCount(), this);
     connect(&findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
+    m_checkDialog = &findings;
     findings.exec();
 }
 

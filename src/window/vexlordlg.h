@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "window/main_controls.h"
 #include "window/property_grid.h"
 
+class CCheckDlg;
 class QAction;
 class QModelIndex;
 class QTimer;
@@ -105,6 +107,7 @@ public:
     TagListModel* tagListModel() const { return m_tagListModel.get(); }
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
+    QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
@@ -147,7 +150,20 @@ private:
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
     void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
     void ShowLoaderProgress();
+    void ShowHexLoad();
     void SelectRow(int row);
+
+    // Follow (follow_wiring.cpp): the checkable menu entry, its steps and its end.
+    void SetUpFollow();
+    void BeginFollowAfterStart();
+    void OnFollowTimer();
+    // The rows, the grid and an open findings dialog brought up to the walk.
+    void ShowFollowStep();
+    void FollowReachedByte(const engine::FlvParser& parser);
+    // The last walk and the end of the follow, if one runs.
+    void EndFollow();
+    // A capture step was applied: the follow of the capture's file ends with the capture.
+    void CaptureStopped();
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
@@ -165,7 +181,16 @@ private:
     MainControls m_controls;
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
+    QAction* m_followAction = nullptr;
     bool m_initialised = false;
+
+    QTimer* m_followTimer = nullptr;
+    bool m_followStepping = false;
+    bool m_followingCapture = false;
+    QPointer<CCheckDlg> m_checkDialog;
+    // What the grid shows, so that a follow step rebuilds it only when it changed.
+    std::vector<presentation::GridItem> m_shownMetaData;
+    std::vector<presentation::GridItem> m_shownStatistics;
 
     PropertyGrid::Group m_metaGroup;
     PropertyGrid::Group m_statsGroup;

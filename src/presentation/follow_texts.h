@@ -1,0 +1,15 @@
+#pragma once
+// The window's Follow: its menu entry and how often it looks at the file.
+
+#include <string_view>
+
+namespace presentation {
+
+// The checkable context-menu entry, in both languages.
+inline constexpr std::string_view kFollowMenuText = "Follow";
+
+// How often a follow looks for new bytes: rows reach the list well inside 300 ms of being
+// written.
+inline constexpr int kFollowIntervalMs = 100;
+
+}  // namespace presentation
