@@ -12,4 +12,7 @@ inline constexpr std::string_view kFollowMenuText = "Follow";
 // written.
 inline constexpr int kFollowIntervalMs = 100;
 
+// How often the grid's items are shown anew while a follow runs.
+inline constexpr int kFollowGridIntervalMs = 1000;
+
 }  // namespace presentation

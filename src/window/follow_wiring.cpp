@@ -50,8 +50,13 @@ void CVexlorDlg::ShowFollowStep() {
     const bool atEnd = bar->value() >= bar->maximum();
     m_tagListModel->flush();
     if (atEnd) m_controls.tagList->scrollToBottom();
-    if (m_session.metaDataItems() != m_shownMetaData ||
-        m_session.statisticsItems() != m_shownStatistics) {
+    // The grid is rebuilt at most once a second while following; its last state comes with the
+    // end of the follow.
+    const bool gridDue = !m_session.following() || !m_gridClock.isValid() ||
+                         m_gridClock.elapsed() >= presentation::kFollowGridIntervalMs;
+    if (gridDue && (m_session.metaDataItems() != m_shownMetaData ||
+                    m_session.statisticsItems() != m_shownStatistics)) {
+        m_gridClock.start();
         m_controls.propertyGrid->removeAll();
         m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
         m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));

@@ -187,6 +187,7 @@ private:
     QTimer* m_followTimer = nullptr;
     bool m_followStepping = false;
     bool m_followingCapture = false;
+    QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
     std::vector<presentation::GridItem> m_shownMetaData;
