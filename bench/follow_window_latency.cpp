@@ -5,6 +5,9 @@
 // CPU time of the user-interface thread, where the follow runs, as a share of one core.
 //
 //   follow_window_latency [SECONDS]     SECONDS of capture, 20 by default
+//
+// With a DISPLAY the window is shown there (for screenshots of a follow, under Xvfb), and with
+// FOLLOW_OPEN_CHECK_MS set the findings dialog opens that many milliseconds into the follow.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double ThreadCpuSeconds() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     capturetest::TempFolder folder;
     ::setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
     capturetest::RtmpServer server(folder.path() / "nginx");
@@ -62,14 +66,44 @@ int main(int argc, char** argv) {
         return server.skipReason() ? 0 : 1;
     }
     const std::string url = server.url("bench");
-    capturetest::TestProcess pusher(
-        "ffmpeg",
-        {"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-f",
-         "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t",
-         std::to_string(seconds + 15), "-c:v", "libx264", "-preset", "ultrafast", "-tune",
-         "zerolatency", "-b:v", "4M", "-maxrate", "4M", "-bufsize", "4M", "-g", "60", "-pix_fmt",
-         "yuv420p", "-c:a", "aac", "-b:a", "128k", "-f", "flv", url},
-        folder.path() / "ffmpeg");
+    capturetest::TestProcess pusher("ffmpeg",
+                                    {"-v",
+                                     "error",
+                                     "-re",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=1280x720:rate=30",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=440:sample_rate=44100",
+                                     "-t",
+                                     std::to_string(seconds + 15),
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-tune",
+                                     "zerolatency",
+                                     "-b:v",
+                                     "4M",
+                                     "-maxrate",
+                                     "4M",
+                                     "-bufsize",
+                                     "4M",
+                                     "-g",
+                                     "60",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-c:a",
+                                     "aac",
+                                     "-b:a",
+                                     "128k",
+                                     "-f",
+                                     "flv",
+                                     url},
+                                    folder.path() / "ffmpeg");
     if (!server.WaitForPublisher("bench", 15s)) {
         std::fprintf(stderr, "ffmpeg did not publish: %s\n", pusher.err().c_str());
         return 1;
@@ -103,9 +137,11 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(1ms);
         }
     });
-    if (!QTest::qWaitFor([&] { return std::filesystem::exists(capture) &&
-                                      std::filesystem::file_size(capture) > 0; },
-                         15000)) {
+    if (!QTest::qWaitFor(
+            [&] {
+                return std::filesystem::exists(capture) && std::filesystem::file_size(capture) > 0;
+            },
+            15000)) {
         std::fprintf(stderr, "the capture did not begin\n");
         watching = false;
         watcher.join();
@@ -113,28 +149,31 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> latencies;
-    QObject::connect(window.tagListModel(), &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int first, int last) {
-                         const Clock::time_point now = Clock::now();
-                                          const engine::SegmentList& segments = window.session().parser().segments();
-                         std::lock_guard guard(lock);
-                         for (int row = first; row <= last; ++row) {
-                             const std::size_t index = static_cast<std::size_t>(row) + 1;
-                             if (index >= segments.size()) continue;
-                             const std::int64_t end = segments[index].endPos;
-                             const auto at = std::lower_bound(
-                                 written.begin(), written.end(), end + 1,
-                                 [](const auto& e, std::int64_t bytes) { return e.first < bytes; });
-                             if (at == written.end()) continue;
-                             latencies.push_back(
-                                 std::chrono::duration<double, std::milli>(now - at->second)
-                                     .count());
-                         }
-                     });
+    QObject::connect(
+        window.tagListModel(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) {
+            const Clock::time_point now = Clock::now();
+            const engine::SegmentList& segments = window.session().parser().segments();
+            std::lock_guard guard(lock);
+            for (int row = first; row <= last; ++row) {
+                const std::size_t index = static_cast<std::size_t>(row) + 1;
+                if (index >= segments.size()) continue;
+                const std::int64_t end = segments[index].endPos;
+                const auto at = std::lower_bound(
+                    written.begin(), written.end(), end + 1,
+                    [](const auto& e, std::int64_t bytes) { return e.first < bytes; });
+                if (at == written.end()) continue;
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(now - at->second).count());
+            }
+        });
 
     if (!std::getenv("BASELINE")) {
         window.followAction()->setChecked(true);
         window.OnStart();
+    }
+    if (const char* openCheck = std::getenv("FOLLOW_OPEN_CHECK_MS")) {
+        QTimer::singleShot(std::atoi(openCheck), &window, [&window] { window.OnCheck(); });
     }
     // Only what the follow steps add counts: the rows of the first walk were written earlier.
     latencies.clear();
