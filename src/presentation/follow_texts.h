@@ -8,9 +8,10 @@ namespace presentation {
 // The checkable context-menu entry, in both languages.
 inline constexpr std::string_view kFollowMenuText = "Follow";
 
-// How often a follow looks for new bytes: rows reach the list well inside 300 ms of being
-// written.
-inline constexpr int kFollowIntervalMs = 100;
+// How often the window's follow looks for new bytes: rows reach the list within 300 ms of being
+// written, and the list is repainted at most five times a second, which is most of what a follow
+// costs there.
+inline constexpr int kFollowIntervalMs = 200;
 
 // How often the grid's items are shown anew while a follow runs.
 inline constexpr int kFollowGridIntervalMs = 1000;
