@@ -43,6 +43,8 @@ expect 'en zh' 'vexlor-cli --lang ' vexlor-cli --lang ''
 expect 'zh' 'vexlor-cli --lang=z' vexlor-cli --lang = z
 expect 'rtmp://' 'vexlor-cli --capture ' vexlor-cli --capture ''
 expect '' 'vexlor-cli --seconds ' vexlor-cli --seconds ''
+expect '--follow' 'vexlor-cli --fo' vexlor-cli --fo
+expect '' 'vexlor-cli --follow --idle ' vexlor-cli --follow --idle ''
 expect 'clip.flv clips' 'vexlor-cli --json ' vexlor-cli --json ''
 expect 'clip.flv clips' 'vexlor-cli -- ' vexlor-cli -- ''
 exit $failed

@@ -10,6 +10,7 @@
 #include "cli/cli_listener.h"
 #include "cli/cli_run.h"
 #include "cli/failure_reasons.h"
+#include "cli/json_objects.h"
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "presentation/analysis_session.h"
@@ -31,7 +32,7 @@ private:
     CliListener m_messages;
 };
 
-using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
+using Writer = JsonWriter;
 
 void Text(Writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
@@ -39,14 +40,16 @@ void Text(Writer& w, std::string_view text) {
 
 }  // namespace
 
+void WriteFindingLine(std::FILE* out, const engine::CheckFinding& finding) {
+    const std::string_view level = engine::LevelName(finding.level);
+    std::fprintf(out, "0x%08" PRIx64 ": %.*s %.*s: %s\n",
+                 static_cast<std::uint64_t>(finding.offset), static_cast<int>(level.size()),
+                 level.data(), static_cast<int>(finding.code.size()), finding.code.data(),
+                 finding.message.c_str());
+}
+
 bool WriteCheckText(std::FILE* out, const engine::StreamCheck& check) {
-    for (const engine::CheckFinding& finding : check.findings()) {
-        const std::string_view level = engine::LevelName(finding.level);
-        std::fprintf(out, "0x%08" PRIx64 ": %.*s %.*s: %s\n",
-                     static_cast<std::uint64_t>(finding.offset), static_cast<int>(level.size()),
-                     level.data(), static_cast<int>(finding.code.size()), finding.code.data(),
-                     finding.message.c_str());
-    }
+    for (const engine::CheckFinding& finding : check.findings()) WriteFindingLine(out, finding);
     const std::string summary =
         presentation::CheckSummaryText(check.errorCount(), check.warningCount());
     std::fprintf(out, "%s\n", summary.c_str());
@@ -62,24 +65,7 @@ bool WriteCheckJson(std::FILE* out, const std::string& file, const engine::Strea
     Text(w, IsValidUtf8(file) ? file : ToValidUtf8(file));
     w.Key("checks");
     w.StartArray();
-    for (const engine::CheckFinding& finding : check.findings()) {
-        w.StartObject();
-        w.Key("level");
-        Text(w, engine::LevelName(finding.level));
-        w.Key("code");
-        Text(w, finding.code);
-        w.Key("offset");
-        w.Int64(finding.offset);
-        w.Key("tag");
-        if (finding.row == engine::kNoRow) {
-            w.Null();
-        } else {
-            w.Int(finding.row);
-        }
-        w.Key("message");
-        Text(w, finding.message);
-        w.EndObject();
-    }
+    for (const engine::CheckFinding& finding : check.findings()) WriteFindingObject(w, finding);
     w.EndArray();
     w.Key("errors");
     w.Uint64(check.errorCount());

@@ -10,6 +10,9 @@
 
 namespace cli {
 
+// One finding as "0x%08x: LEVEL CODE: message".
+void WriteFindingLine(std::FILE* out, const engine::CheckFinding& finding);
+
 // "0x%08x: LEVEL CODE: message" per finding, then "N error(s), M warning(s)". False when
 // writing failed.
 bool WriteCheckText(std::FILE* out, const engine::StreamCheck& check);

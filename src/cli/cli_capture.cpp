@@ -25,8 +25,9 @@ void WriteSizeLine(std::string text) {
 
 }  // namespace
 
-std::optional<std::string> CaptureStream(const std::string& url, std::uint32_t seconds,
-                                         presentation::SessionListener& listener) {
+std::optional<std::string> CaptureStream(
+    const std::string& url, std::uint32_t seconds, presentation::SessionListener& listener,
+    const std::function<void(const std::string& file)>& whileCapturing) {
     // Before the tool starts: from here on an interrupt stops it instead of orphaning it.
     app::TerminationSignals signals;
     std::atomic<bool> toolEnded{false};
@@ -46,6 +47,7 @@ std::optional<std::string> CaptureStream(const std::string& url, std::uint32_t s
         if (now >= deadline) break;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         if (signals.Wait(std::min(left, kPollInterval))) break;
+        if (whileCapturing) whileCapturing(controller.captureFilePath());
     }
 
     step = toolEnded.load() ? controller.ToolEnded(controller.captureId()) : controller.Stop();

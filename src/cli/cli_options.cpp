@@ -7,12 +7,13 @@ namespace cli {
 
 const char* const kUsage =
     "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh]\n"
-    "                  [--json] [--resync] FILE\n"
+    "                  [--json] [--resync] [--follow [--idle SECONDS]] FILE\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] --hex-all FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
-    "                  [--audio-out] [--lang en|zh] [--json]\n"
-    "       vexlor-cli --check [--json] [--resync] [--jump-ms MS] FILE\n"
+    "                  [--audio-out] [--lang en|zh] [--json] [--follow]\n"
+    "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
+    "                  [--follow [--idle SECONDS]] FILE\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] FILE\n"
     "       vexlor-cli --help | --version\n";
@@ -38,6 +39,8 @@ enum Option : unsigned {
     kRepair = 1u << 14,
     kSplit = 1u << 15,
     kKeepTimestamps = 1u << 16,
+    kFollow = 1u << 17,
+    kIdle = 1u << 18,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -100,18 +103,28 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--keep-timestamps",
      .id = kKeepTimestamps,
      .description = "with --repair, leave a first timestamp far from 0 where it is"},
+    {.name = "--follow",
+     .id = kFollow,
+     .description = "go on walking FILE (or the capture) as it is written, like tail -f, and print "
+                    "each row as it comes (with --json: one object a line); ends on Ctrl+C, "
+                    "SIGTERM, --idle or the end of the capture"},
+    {.name = "--idle",
+     .value = "SECONDS",
+     .id = kIdle,
+     .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
     {.name = "--help", .alias = "-h", .id = kHelp, .description = "print this help and exit"},
     {.name = "--version", .id = kVersion, .description = "print the version and exit"},
 };
 
 // What each form of the usage accepts besides its own option.
-constexpr unsigned kAnalyseAccepts = kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync;
-constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs;
+constexpr unsigned kAnalyseAccepts =
+    kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle;
+constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle;
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll;
 constexpr unsigned kCaptureAccepts =
-    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson;
+    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow;
 
 template <class T>
 bool parseNumber(std::string_view text, T& out) {
@@ -171,6 +184,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
         case kJumpMs:
             if (!parseNumber(value, o.jumpMs)) {
                 error = "--jump-ms takes a number of milliseconds from 0 to 4294967295";
+                return false;
+            }
+            return true;
+        case kIdle:
+            if (!parseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
+                error = "--idle takes a whole number of seconds from 1 to 4294967295";
                 return false;
             }
             return true;
@@ -254,6 +273,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.resync = given & kResync;
     o.split = given & kSplit;
     o.keepTimestamps = given & kKeepTimestamps;
+    o.follow = given & kFollow;
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
@@ -296,6 +316,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         return std::nullopt;
     }
 
+    if ((given & kIdle) && !o.follow) {
+        error = "--idle needs --follow";
+        return std::nullopt;
+    }
+
     if (o.command == Command::Capture) {
         if (!(given & kSeconds)) {
             error = "--capture needs --seconds N";
@@ -314,6 +339,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     // The repair reads its input twice.
     if (o.command == Command::Repair && o.file == kStandardInput) {
         error = "--repair does not go with FILE -: it reads FILE twice";
+        return std::nullopt;
+    }
+    // Standard input is read as it comes already; it cannot be looked at for growth.
+    if (o.file == kStandardInput && o.follow) {
+        error = "--follow does not go with FILE -: standard input is read as it comes anyway";
         return std::nullopt;
     }
     // Side files are named after FILE; standard input gives them no name and no folder.

@@ -35,6 +35,10 @@ struct CliOptions {
     std::string repairOut;
     bool split = false;
     bool keepTimestamps = false;
+    // --follow: go on walking FILE (or the capture) as it grows, until a signal, the end of
+    // the capture, or --idle seconds without growth (0: no such end).
+    bool follow = false;
+    std::uint32_t idleSeconds = 0;
 };
 
 // Exit statuses.

@@ -11,6 +11,7 @@
 #include "capture/capture_url.h"
 #include "cli/check_report.h"
 #include "cli/cli_capture.h"
+#include "cli/cli_follow.h"
 #include "cli/cli_help.h"
 #include "cli/cli_listener.h"
 #include "cli/failure_reasons.h"
@@ -26,9 +27,6 @@
 namespace cli {
 namespace {
 
-constexpr const char* kLimitNotice =
-    "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
-
 // JSON is read by programs: its texts stay English, whatever the locale, unless --lang asks.
 engine::UiLanguage ChooseLanguage(const CliOptions& options) {
     if (options.lang) {
@@ -36,16 +34,6 @@ engine::UiLanguage ChooseLanguage(const CliOptions& options) {
     }
     if (options.json) return engine::UiLanguage::English;
     return presentation::ChooseUiLanguage(app::programFolder());
-}
-
-int AnalysisStatus(const engine::FlvParser& parser) {
-    if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
-    // A walk that went on past a tag it could not read still met that tag.
-    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed ||
-        parser.resyncs() > 0) {
-        return kExitAnalysisFailed;
-    }
-    return kExitOk;
 }
 
 // --help and --version, before any of the start-up: they leave no data folder behind.
@@ -60,6 +48,16 @@ int WriteInfo(Command command, bool outputClosed) {
 
 }  // namespace
 
+int AnalysisStatus(const engine::FlvParser& parser) {
+    if (parser.walkEnd() == engine::WalkEnd::NotRun) return kExitNothingAnalysed;
+    // A walk that went on past a tag it could not read still met that tag.
+    if (parser.headerFailed() || parser.walkEnd() == engine::WalkEnd::TagFailed ||
+        parser.resyncs() > 0) {
+        return kExitAnalysisFailed;
+    }
+    return kExitOk;
+}
+
 int Run(const CliOptions& options, bool outputClosed) {
     if (options.command == Command::Help || options.command == Command::Version) {
         return WriteInfo(options.command, outputClosed);
@@ -67,6 +65,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     engine::SetUiLanguage(ChooseLanguage(options));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
+    if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
 

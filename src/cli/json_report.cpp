@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/json_objects.h"
 #include "cli/row_texts.h"
 #include "cli/utf8_text.h"
 
 namespace cli {
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
+using Writer = JsonWriter;
 
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
@@ -47,41 +48,10 @@ void Segments(Writer& w, const engine::SegmentList& segments) {
 }
 
 void Tags(Writer& w, const presentation::AnalysisSession& session) {
-    const presentation::TagRows& rows = session.rows();
-    const engine::SegmentList& segments = session.parser().segments();
-    RowTexts texts(rows);
+    RowTexts texts(session.rows());
     w.StartArray();
-    for (std::int32_t row = 0; row < rows.rowCount(); ++row) {
-        const presentation::TagRecord& tag = rows.record(row);
-        w.StartObject();
-        Key(w, "number");
-        w.Int(row);
-        Key(w, "type");
-        OwnText(w, texts.type(row));
-        Key(w, "tagType");
-        w.Int(tag.tagType);
-        Key(w, "dataSize");
-        w.Int(tag.dataSize);
-        Key(w, "timestamp");
-        w.Uint(tag.timestamp);
-        Key(w, "streamId");
-        w.Int(tag.streamId);
-        Key(w, "firstByte");
-        OwnText(w, texts.firstByte(row));
-        // Every reported tag has its segment; null stands for one that is missing all the same.
-        const std::uint64_t segment = session.SegmentIndexOfRow(row);
-        if (segment < segments.size()) {
-            Key(w, "begin");
-            w.Int64(segments[segment].beginPos);
-            Key(w, "end");
-            w.Int64(segments[segment].endPos);
-        } else {
-            Key(w, "begin");
-            w.Null();
-            Key(w, "end");
-            w.Null();
-        }
-        w.EndObject();
+    for (std::int32_t row = 0; row < session.rows().rowCount(); ++row) {
+        WriteTagObject(w, session, texts, row);
     }
     w.EndArray();
 }
@@ -144,6 +114,72 @@ void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
 
 }  // namespace
 
+void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session, RowTexts& texts,
+                    std::int32_t row) {
+    const presentation::TagRecord& tag = session.rows().record(row);
+    const engine::SegmentList& segments = session.parser().segments();
+    w.StartObject();
+    Key(w, "number");
+    w.Int(row);
+    Key(w, "type");
+    OwnText(w, texts.type(row));
+    Key(w, "tagType");
+    w.Int(tag.tagType);
+    Key(w, "dataSize");
+    w.Int(tag.dataSize);
+    Key(w, "timestamp");
+    w.Uint(tag.timestamp);
+    Key(w, "streamId");
+    w.Int(tag.streamId);
+    Key(w, "firstByte");
+    OwnText(w, texts.firstByte(row));
+    // Every reported tag has its segment; null stands for one that is missing all the same.
+    const std::uint64_t segment = session.SegmentIndexOfRow(row);
+    if (segment < segments.size()) {
+        Key(w, "begin");
+        w.Int64(segments[segment].beginPos);
+        Key(w, "end");
+        w.Int64(segments[segment].endPos);
+    } else {
+        Key(w, "begin");
+        w.Null();
+        Key(w, "end");
+        w.Null();
+    }
+    w.EndObject();
+}
+
+void WriteFindingObject(JsonWriter& w, const engine::CheckFinding& finding) {
+    w.StartObject();
+    Key(w, "level");
+    OwnText(w, engine::LevelName(finding.level));
+    Key(w, "code");
+    OwnText(w, finding.code);
+    Key(w, "offset");
+    w.Int64(finding.offset);
+    Key(w, "tag");
+    if (finding.row == engine::kNoRow) {
+        w.Null();
+    } else {
+        w.Int(finding.row);
+    }
+    Key(w, "message");
+    OwnText(w, finding.message);
+    w.EndObject();
+}
+
+void WriteStatisticsObject(JsonWriter& w, const presentation::AnalysisSession& session) {
+    std::uint64_t videoTags = 0;
+    std::uint64_t audioTags = 0;
+    session.parser().GetTagCounts(videoTags, audioTags);
+    Items(w, session.statisticsItems(), [&] {
+        Key(w, "videoTags");
+        w.Uint64(videoTags);
+        Key(w, "audioTags");
+        w.Uint64(audioTags);
+    });
+}
+
 bool WriteJsonReport(std::FILE* out, std::string_view file,
                      const presentation::AnalysisSession& session,
                      const std::vector<std::string>& messages) {
@@ -169,16 +205,8 @@ bool WriteJsonReport(std::FILE* out, std::string_view file,
     Items(w, session.metaDataItems(), [] {});
     Key(w, "metadataValues");
     MetadataValues(w, parser.state().metaData);
-    std::uint64_t videoTags = 0;
-    std::uint64_t audioTags = 0;
-    parser.GetTagCounts(videoTags, audioTags);
     Key(w, "statistics");
-    Items(w, session.statisticsItems(), [&] {
-        Key(w, "videoTags");
-        w.Uint64(videoTags);
-        Key(w, "audioTags");
-        w.Uint64(audioTags);
-    });
+    WriteStatisticsObject(w, session);
 
     std::vector<std::int32_t> series;
     parser.GetVideoIntervals(series);

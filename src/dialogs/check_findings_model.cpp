@@ -20,6 +20,12 @@ QString ToText(std::string_view text) {
 CheckFindingsModel::CheckFindingsModel(std::vector<engine::CheckFinding> findings, QObject* parent)
     : QAbstractTableModel(parent), m_findings(std::move(findings)) {}
 
+void CheckFindingsModel::setFindings(std::vector<engine::CheckFinding> findings) {
+    beginResetModel();
+    m_findings = std::move(findings);
+    endResetModel();
+}
+
 int CheckFindingsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_findings.size());
 }

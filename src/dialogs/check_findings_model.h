@@ -20,6 +20,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    void setFindings(std::vector<engine::CheckFinding> findings);
     const engine::CheckFinding& finding(int row) const {
         return m_findings.at(static_cast<std::size_t>(row));
     }

@@ -31,6 +31,13 @@ CCheckDlg::CCheckDlg(std::vector<engine::CheckFinding> findings, std::size_t err
 
 CCheckDlg::~CCheckDlg() = default;
 
+void CCheckDlg::setFindings(std::vector<engine::CheckFinding> findings, std::size_t errors,
+                            std::size_t warnings) {
+    m_model->setFindings(std::move(findings));
+    m_ui->summaryLabel->setText(
+        QString::fromStdString(presentation::CheckSummaryText(errors, warnings)));
+}
+
 QTableView* CCheckDlg::findingsView() const {
     return m_ui->findingsView;
 }

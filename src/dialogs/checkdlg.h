@@ -26,6 +26,10 @@ public:
               QWidget* parent = nullptr);
     ~CCheckDlg() override;
 
+    // Shows `findings` instead (those of a file still being followed).
+    void setFindings(std::vector<engine::CheckFinding> findings, std::size_t errors,
+                     std::size_t warnings);
+
     QTableView* findingsView() const;
     QLabel* summaryLabel() const;
     CheckFindingsModel* model() const { return m_model; }

@@ -118,6 +118,21 @@ std::size_t FlvInput::readAt(std::int64_t offset, std::uint8_t* out, std::size_t
     return done;
 }
 
+void FlvInput::refreshSize() {
+    struct stat st {};
+    if (m_fd < 0 || m_fileSize < 0 || ::fstat(m_fd, &st) != 0) return;
+    m_fileSize = static_cast<std::int64_t>(st.st_size);
+}
+
+bool FlvInput::peek(std::size_t count, std::uint8_t* out) const {
+    if (m_fd < 0 || m_atEnd) return false;
+    if (m_tail - m_head >= count) {
+        std::memcpy(out, m_buffer.get() + m_head, count);
+        return true;
+    }
+    return readAt(position(), out, count) == count;
+}
+
 bool FlvInput::seek(std::int64_t offset) {
     if (m_fd < 0 || offset < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
         return false;

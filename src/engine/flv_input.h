@@ -75,8 +75,15 @@ public:
     // Whether `path` names the open file itself (through any link).
     bool isSameFile(const std::string& path) const;
 
-    // The size of a regular file as it was when opened; -1 for anything else (a pipe).
+    // The size of a regular file as it was when opened (or at the last refreshSize); -1 for
+    // anything else (a pipe).
     std::int64_t fileSize() const { return m_fileSize; }
+    // Takes the size of a regular file that is still being written anew; nothing for a pipe.
+    void refreshSize();
+    // Copies the next `count` bytes to `out` without reading them; false when fewer than that
+    // are in the file now. Reading them later gives the same bytes, as long as the file only
+    // grows.
+    bool peek(std::size_t count, std::uint8_t* out) const;
 
     // Up to `count` bytes at `offset`, apart from the sequential reading: how many were read.
     std::size_t readAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const;

@@ -82,38 +82,49 @@ void FlvParser::CloseSideFile(SideFile& file) {
 
 void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& options,
                              TagListener& listener, TagObserver* observer) {
+    if (BeginFLVFile(path, options, listener, observer)) EndFLVFile();
+}
+
+bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& options,
+                             TagListener& listener, TagObserver* observer) {
+    if (m_open) EndFLVFile();
     ResetParseState();
     m_observer = observer;
     m_afterGap = false;
+    m_headerStepDone = false;
+    m_walking = true;
+    m_resync = options.resync;
+    m_resyncAt.reset();
+    m_resyncNotYet = false;
     if (!m_state.input.open(path, options.regularFileOnly)) {
         m_state.openError = m_state.input.openError();
         m_observer = nullptr;
         framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] ", path,
                                     " cannot be opened: ", m_state.input.openErrorText());
         listener.OnFlvMessage(kFailedToOpenFile);
-        return;
+        return false;
     }
+    m_open = true;
     m_state.listener = &listener;
     m_state.limitItems = options.limitItems;
     m_state.baseName = SideFileBaseName(path);
     if (options.outputVideo) m_state.videoFile = OpenSideFile(kVideoTag);
     if (options.outputAudio) m_state.audioFile = OpenSideFile(kAudioTag);
+    return true;
+}
 
-    if (!ParseFLVHeader()) listener.OnFlvMessage(kFailedToParseHeader);
+bool FlvParser::FollowFLVFile() {
+    if (!m_open) return false;
+    m_state.input.refreshSize();
+    WalkFLVFile(true);
+    return m_walking;
+}
 
-    m_state.walkEnd = WalkEnd::EndOfInput;
-    while (!m_state.input.atEnd()) {
-        const std::int64_t tagBegin = m_state.input.position();
-        if (!ParseFLVTag()) {
-            if (options.resync && Resync(tagBegin)) continue;
-            m_state.walkEnd = WalkEnd::TagFailed;
-            break;
-        }
-        if (m_state.limitItems && m_state.videoTagCount + m_state.audioTagCount + 1 > kTagLimit) {
-            m_state.walkEnd = WalkEnd::TagLimit;
-            break;
-        }
-    }
+void FlvParser::EndFLVFile() {
+    if (!m_open) return;
+    // The size of the finished file: what a resync may search and where the data ends.
+    m_state.input.refreshSize();
+    WalkFLVFile(false);
 
     if (m_observer != nullptr) {
         const std::int64_t size = m_state.input.fileSize();
@@ -123,8 +134,64 @@ void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& option
     m_state.input.close();
     CloseSideFile(m_state.videoFile);
     CloseSideFile(m_state.audioFile);
+    TagListener& listener = *m_state.listener;
     m_state.listener = nullptr;
+    m_open = false;
     listener.OnFlvMessage(ResourceString(ids::kFinish));
+}
+
+bool FlvParser::HeaderArrived() const {
+    return m_state.input.fileSize() - m_state.input.position() >=
+           static_cast<std::int64_t>(kFileHeaderSize + kPreviousTagSizeSize);
+}
+
+bool FlvParser::TagArrived() const {
+    std::uint8_t header[kTagHeaderSize];
+    if (!m_state.input.peek(kTagHeaderSize, header)) return false;
+    const TagHeader tag = DecodeTagHeader(header);
+    // A tag of an unknown type ends the walk on its header alone.
+    if (tag.tagType != kAudioTag && tag.tagType != kVideoTag && tag.tagType != kScriptTag) {
+        return true;
+    }
+    const std::int64_t size =
+        static_cast<std::int64_t>(kTagHeaderSize + kPreviousTagSizeSize) + tag.dataSize;
+    return m_state.input.fileSize() - m_state.input.position() >= size;
+}
+
+void FlvParser::WalkFLVFile(bool following) {
+    m_followStep = following;
+    if (!m_headerStepDone) {
+        if (following && !HeaderArrived()) return;
+        m_headerStepDone = true;
+        if (!ParseFLVHeader()) m_state.listener->OnFlvMessage(kFailedToParseHeader);
+        m_state.walkEnd = WalkEnd::EndOfInput;
+    }
+    while (m_walking && !m_state.input.atEnd()) {
+        std::int64_t failedTag = 0;
+        if (m_resyncAt) {
+            failedTag = *m_resyncAt;
+            m_resyncAt.reset();
+        } else {
+            if (following && !TagArrived()) return;
+            failedTag = m_state.input.position();
+            if (ParseFLVTag()) {
+                if (m_state.limitItems &&
+                    m_state.videoTagCount + m_state.audioTagCount + 1 > kTagLimit) {
+                    m_state.walkEnd = WalkEnd::TagLimit;
+                    m_walking = false;
+                }
+                continue;
+            }
+        }
+        if (m_resync && Resync(failedTag)) continue;
+        if (m_resyncNotYet) {
+            m_resyncNotYet = false;
+            m_resyncAt = failedTag;
+            return;
+        }
+        m_state.walkEnd = WalkEnd::TagFailed;
+        m_walking = false;
+    }
 }
 
 bool FlvParser::ParseFLVHeader() {
@@ -274,7 +341,11 @@ bool FlvParser::Resync(std::int64_t failedTag) {
             const std::int64_t candidate = base + static_cast<std::int64_t>(i);
             const std::int64_t trailer =
                 candidate + static_cast<std::int64_t>(kTagHeaderSize) + dataSize;
-            if (trailer + static_cast<std::int64_t>(kPreviousTagSizeSize) > fileSize) continue;
+            if (trailer + static_cast<std::int64_t>(kPreviousTagSizeSize) > fileSize) {
+                // While the file grows, this may still turn out to be the tag to go on at.
+                if (m_followStep) return ResyncNotYet();
+                continue;
+            }
             std::uint8_t previousTagSize[kPreviousTagSizeSize];
             if (m_state.input.readAt(trailer, previousTagSize, sizeof previousTagSize) !=
                     sizeof previousTagSize ||
@@ -290,6 +361,7 @@ bool FlvParser::Resync(std::int64_t failedTag) {
             return true;
         }
     }
+    if (m_followStep) return ResyncNotYet();
     // Nothing after it: the tag was the file's last, or no tag stands behind the damage.
     if (m_observer != nullptr && m_fault != TagFault::CutShort) {
         m_observer->OnSkipped(failedTag, fileSize, false);

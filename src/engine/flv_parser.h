@@ -46,6 +46,23 @@ public:
     void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
                       TagObserver* observer = nullptr);
 
+    // The same analysis of a file that is still being written (a capture), in three steps.
+    // BeginFLVFile does what ParseFLVFile does before its walk: false when the file cannot be
+    // opened ("Failed to open file!" was reported, and nothing else happens). FollowFLVFile
+    // walks the header and every tag that is complete in the file now; a tag cut at the current
+    // end is not there yet: it is neither read nor reported, and the next FollowFLVFile starts
+    // at its first byte. It returns whether the walk can still go on (false once a tag or the
+    // limit ended it). EndFLVFile walks what is left as ParseFLVFile would, then ends the
+    // analysis as ParseFLVFile does ("Finish!"). Followed in any number of steps, a file gives
+    // the rows, segments, series, side files and observations that ParseFLVFile gives on the
+    // finished file, as long as it only grows.
+    bool BeginFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
+                      TagObserver* observer = nullptr);
+    bool FollowFLVFile();
+    void EndFLVFile();
+    // Between a BeginFLVFile that opened its file and EndFLVFile.
+    bool following() const { return m_open; }
+
     // Forgets every result of the last analysis.
     void ResetParseState();
 
@@ -97,9 +114,18 @@ public:
 private:
     SideFile OpenSideFile(int tagType) const;
     void CloseSideFile(SideFile& file);
+    // The walk of ParseFLVFile; with `following`, it stops before whatever is not complete yet.
+    void WalkFLVFile(bool following);
+    bool HeaderArrived() const;
+    bool TagArrived() const;
     bool ParseFLVHeader();
     bool ParseFLVTag();
     bool Resync(std::int64_t failedTag);
+    // What a resync says while following when its answer depends on bytes not written yet.
+    bool ResyncNotYet() {
+        m_resyncNotYet = true;
+        return false;
+    }
     bool ParseAudioTag(const TagHeader& tag);
     bool ParseVideoTag(const TagHeader& tag);
     bool ParseScriptTag(const TagHeader& tag);
@@ -122,6 +148,16 @@ private:
     ObservedTag m_observed;
     TagFault m_fault = TagFault::CutShort;
     bool m_afterGap = false;  // the next segment begins after bytes a resync skipped
+
+    // The walk in steps (BeginFLVFile to EndFLVFile).
+    bool m_open = false;            // the input and the side files are open
+    bool m_headerStepDone = false;  // the header step has run
+    bool m_walking = false;         // no tag and no limit has ended the walk
+    bool m_resync = false;          // options.resync of the analysis
+    bool m_followStep = false;      // the walk runs in FollowFLVFile
+    // A resync that needs bytes not written yet: it is tried again from this failed tag.
+    std::optional<std::int64_t> m_resyncAt;
+    bool m_resyncNotYet = false;
 };
 
 }  // namespace engine

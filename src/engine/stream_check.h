@@ -38,6 +38,14 @@ public:
     void OnSkipped(std::int64_t begin, std::int64_t end, bool found) override;
     void OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) override;
 
+    // A copy of this check, ended as if the walk ended now with `walkEnd` at `endOfData`: the
+    // findings so far of a walk that goes on (a file still being written).
+    StreamCheck FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
+        StreamCheck copy(*this);
+        copy.OnWalkEnd(walkEnd, endOfData);
+        return copy;
+    }
+
     // In file order once the walk has ended (in the order found while it runs).
     const std::vector<CheckFinding>& findings() const { return m_findings; }
     std::size_t errorCount() const;

@@ -52,30 +52,31 @@ std::string AnalysisSession::ResolvePath(const std::string& pathText) const {
     return pathText;
 }
 
-StartOutcome AnalysisSession::Start(const StartOptions& options) {
+bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions& parseOptions) {
+    if (m_parser.following()) EndFollow();
     ResetViews(options.limitItems);
     m_analysed = false;
+    m_walking = false;
+    m_followedSize = -1;
     m_lastByte.reset();
     m_check.reset();
     m_filePath = ResolvePath(options.pathText);
 
     if (IsEmptyFile(m_filePath)) {
         m_listener.OnMessage(kFileSizeZeroMessage);
-        return StartOutcome::EmptyFile;
+        return false;
     }
 
-    engine::ParseOptions parseOptions;
     parseOptions.outputVideo = options.outputVideo;
     parseOptions.outputAudio = options.outputAudio;
     parseOptions.limitItems = options.limitItems;
     parseOptions.resync = options.resync;
     parseOptions.regularFileOnly = options.regularFileOnly;
     if (options.check) m_check.emplace(options.checkOptions);
-    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
-                          m_check ? &*m_check : nullptr);
-    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
-    m_analysed = true;
+    return true;
+}
 
+void AnalysisSession::FillGridItems() {
     engine::FlvMetaData metaData;
     m_parser.GetMetaData(metaData);
     m_metaDataItems = MetaDataItems(metaData);
@@ -83,14 +84,75 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
     std::uint64_t audioTags = 0;
     m_parser.GetTagCounts(videoTags, audioTags);
     m_statisticsItems = StatisticsItems(videoTags, audioTags);
+}
+
+void AnalysisSession::Finish(HexLoading hexLoading) {
+    m_walking = false;
+    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
+    m_analysed = true;
+    FillGridItems();
 
     for (const engine::SideFileFailure& failure : m_parser.sideFileFailures()) {
         m_listener.OnMessage(OutputIncompleteMessage(failure));
     }
 
     m_lastByte = LastByteToLoad(m_parser);
-    if (options.hexLoading == HexLoading::Background) StartLoader();
+    if (hexLoading == HexLoading::Background) StartLoader();
+}
+
+StartOutcome AnalysisSession::Start(const StartOptions& options) {
+    engine::ParseOptions parseOptions;
+    if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
+    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
+                          m_check ? &*m_check : nullptr);
+    Finish(options.hexLoading);
     return StartOutcome::Analysed;
+}
+
+StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
+    engine::ParseOptions parseOptions;
+    if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
+    if (!m_parser.BeginFLVFile(m_filePath, parseOptions, m_engineListener,
+                               m_check ? &*m_check : nullptr)) {
+        Finish(options.hexLoading);
+        return StartOutcome::Analysed;
+    }
+    m_followHexLoading = options.hexLoading;
+    m_walking = true;
+    FollowStep();
+    // The tags walked so far can be inspected as after a Start; the load is begun again for
+    // the whole file when the follow ends.
+    m_analysed = true;
+    m_lastByte = LastByteToLoad(m_parser);
+    if (m_followHexLoading == HexLoading::Background) StartLoader();
+    return StartOutcome::Analysed;
+}
+
+bool AnalysisSession::FollowStep() {
+    if (!m_parser.following()) return false;
+    m_walking = m_parser.FollowFLVFile();
+    FillGridItems();
+    const std::int64_t size = m_parser.state().input.fileSize();
+    const bool grew = size != m_followedSize;
+    m_followedSize = size;
+    return grew;
+}
+
+void AnalysisSession::EndFollow() {
+    if (!m_parser.following()) return;
+    m_parser.EndFLVFile();
+    Finish(m_followHexLoading);
+}
+
+std::optional<engine::StreamCheck> AnalysisSession::checkSoFar() const {
+    if (!m_check) return std::nullopt;
+    if (!m_parser.following()) return m_check;
+    std::int64_t lastEnd = -1;
+    m_parser.GetLastTagEnd(lastEnd);
+    const engine::WalkEnd walkEnd = m_parser.walkEnd() == engine::WalkEnd::NotRun
+                                        ? engine::WalkEnd::EndOfInput
+                                        : m_parser.walkEnd();
+    return m_check->FinishedCopy(walkEnd, lastEnd + 1);
 }
 
 void AnalysisSession::StartLoader() {

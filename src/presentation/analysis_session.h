@@ -98,6 +98,24 @@ public:
     // device) is not refused here: the engine then reports the file it cannot open.
     StartOutcome Start(const StartOptions& options);
 
+    // Start on a file that is still being written, in steps. BeginFollow does what Start does
+    // up to the analysis, walks what the file holds now, fills the grid's items and begins the
+    // hex load of the tags walked so far (as Start would). Each FollowStep walks the tags that
+    // were completed since and brings the grid's items up to date; it returns whether the file
+    // grew since the step before. EndFollow walks what is left as Start would and finishes as
+    // Start does. A follow of a file that only grows ends with exactly what Start on the
+    // finished file gives: rows, segments, items, series, findings and side files.
+    StartOutcome BeginFollow(const StartOptions& options);
+    bool FollowStep();
+    void EndFollow();
+    // Between a BeginFollow that opened its file and EndFollow.
+    bool following() const { return m_parser.following(); }
+    // The walk of the follow can still add rows: no tag and no limit has ended it.
+    bool walking() const { return m_walking; }
+    // The check's findings as they would stand if the file ended after the tags walked so far;
+    // nothing when no check runs. After the follow, the same as check().
+    std::optional<engine::StreamCheck> checkSoFar() const;
+
     // Loads the hex data of the latest analysis on the calling thread, after stopping a loader
     // that still runs. Nothing when no Start has reached the analysis.
     std::optional<HexLoadResult> LoadHex();
@@ -160,6 +178,11 @@ private:
     };
 
     void ResetViews(bool limitRows);
+    // Start up to the analysis: false after "error: file size = 0".
+    bool Prepare(const StartOptions& options, engine::ParseOptions& parseOptions);
+    void FillGridItems();
+    // Start after the analysis.
+    void Finish(HexLoading hexLoading);
     std::string ResolvePath(const std::string& pathText) const;
     void StartLoader();
 
@@ -173,6 +196,9 @@ private:
     std::string m_captureFilePath;
     std::string m_filePath;
     bool m_analysed = false;  // whether the latest Start reached the analysis
+    bool m_walking = false;
+    HexLoading m_followHexLoading = HexLoading::Deferred;
+    std::int64_t m_followedSize = -1;  // the file's size at the latest follow step
     std::optional<std::uint64_t> m_lastByte;
     HexStore m_hexStore;
     HexLoadOptions m_hexLoadOptions;

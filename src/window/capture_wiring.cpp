@@ -53,6 +53,7 @@ void CVexlorDlg::ApplyCaptureStep(const capture::CaptureStep& step) {
     }
     if (step.captureFilePath) m_session.setCaptureFilePath(*step.captureFilePath);
     if (!step.message.empty()) showMessage(FromUtf8(step.message));
+    CaptureStopped();
 }
 
 void CVexlorDlg::WatchCaptureFile(std::uint64_t captureId, const QString& sizeText) {

@@ -32,6 +32,8 @@ void CVexlorDlg::StartWith(const QString& path) {
 
 void CVexlorDlg::OnStart() {
     if (m_analysing) return;
+    // The follow of the previous Start ends here, with its last walk.
+    EndFollow();
     const MainControls& c = m_controls;
     ++m_startNumber;
 
@@ -45,8 +47,10 @@ void CVexlorDlg::OnStart() {
     options.check = true;
     options.regularFileOnly = true;
 
+    const bool follow = m_followAction->isChecked();
     BeginAnalysisFeedback();
-    const presentation::StartOutcome outcome = m_session.Start(options);
+    const presentation::StartOutcome outcome =
+        follow ? m_session.BeginFollow(options) : m_session.Start(options);
     const bool closeAsked = EndAnalysisFeedback();
     m_checkAction->setEnabled(m_session.check() != nullptr);
     m_repairAction->setEnabled(m_session.check() != nullptr);
@@ -60,13 +64,18 @@ void CVexlorDlg::OnStart() {
     c.audioAnalysisButton->show();
     c.videoAnalysisButton->show();
     c.showAllButton->show();
+    ShowHexLoad();
+    ShowInfoGroups();
+    if (follow) BeginFollowAfterStart();
+    if (closeAsked) close();
+}
+
+void CVexlorDlg::ShowHexLoad() {
     if (m_session.loaderRunning()) {
         ShowLoaderProgress();
         m_loaderTimer->start();
     }
-    c.hexView->viewport()->update();
-    ShowInfoGroups();
-    if (closeAsked) close();
+    m_controls.hexView->viewport()->update();
 }
 
 void CVexlorDlg::ResetViews() {
@@ -76,6 +85,8 @@ void CVexlorDlg::ResetViews() {
     m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
     m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
     m_tagListModel->clear();
+    m_shownMetaData.clear();
+    m_shownStatistics.clear();
 }
 
 void CVexlorDlg::AddInfoItem(const QString& group, const QString& name, const QString& value,
@@ -94,11 +105,13 @@ void CVexlorDlg::AddInfoItems(const std::vector<presentation::GridItem>& items) 
 }
 
 void CVexlorDlg::FillMetaData() {
-    AddInfoItems(m_session.metaDataItems());
+    m_shownMetaData = m_session.metaDataItems();
+    AddInfoItems(m_shownMetaData);
 }
 
 void CVexlorDlg::FillStatistics() {
-    AddInfoItems(m_session.statisticsItems());
+    m_shownStatistics = m_session.statisticsItems();
+    AddInfoItems(m_shownStatistics);
 }
 
 void CVexlorDlg::ShowInfoGroups() {
@@ -119,7 +132,8 @@ void CVexlorDlg::BeginAnalysisFeedback() {
 
 void CVexlorDlg::OnRowAdded(std::int32_t row) {
     m_tagListModel->rowAdded(row);
-    if (m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
+    // A follow step shows its rows when it has walked them.
+    if (m_analysing && m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
 }
 
 void CVexlorDlg::ShowAnalysisProgress() {

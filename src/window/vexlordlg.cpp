@@ -136,6 +136,7 @@ void CVexlorDlg::OnInitDialog() {
     m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
     m_repairAction->setEnabled(false);
     connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
+    SetUpFollow();
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
     SetUpTagList();
@@ -230,7 +231,8 @@ void CVexlorDlg::ConnectNotifications() {
 
 void CVexlorDlg::done(int result) {
     // Exit, Escape and the close box (through reject) all end here: a running capture ends with
-    // the window.
+    // the window. A follow stops here too; its files close with the session.
+    if (m_followTimer) m_followTimer->stop();
     m_capture.Close();
     QDialog::done(result);
 }
@@ -288,6 +290,7 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
     menu.addAction(m_checkAction);
+    menu.addAction(m_followAction);
     menu.addAction(m_repairAction);
     if (m_aboutAction) {
         menu.addSeparator();
@@ -328,10 +331,12 @@ void CVexlorDlg::OnAbout() {
 }
 
 void CVexlorDlg::OnCheck() {
-    const engine::StreamCheck* check = m_session.check();
+    // While a follow runs: the findings so far, kept current while the dialog is open.
+    const std::optional<engine::StreamCheck> check = m_session.checkSoFar();
     if (!check) return;
     CCheckDlg findings(check->findings(), check->errorCount(), check->warningCount(), this);
     connect(&findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
+    m_checkDialog = &findings;
     findings.exec();
 }
 

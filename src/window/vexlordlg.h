@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "window/main_controls.h"
 #include "window/property_grid.h"
 
+class CCheckDlg;
 class QAction;
 class QModelIndex;
 class QTimer;
@@ -115,6 +117,7 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
     QAction* repairAction() const { return m_repairAction; }
+    QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
@@ -157,10 +160,22 @@ private:
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
     void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
     void ShowLoaderProgress();
+    void ShowHexLoad();
     void SelectRow(int row);
 
     QString AskRepairPath(const QString& suggested);
     void ShowRepairProgress(std::int64_t done, std::int64_t total);
+    // Follow (follow_wiring.cpp): the checkable menu entry, its steps and its end.
+    void SetUpFollow();
+    void BeginFollowAfterStart();
+    void OnFollowTimer();
+    // The rows, the grid and an open findings dialog brought up to the walk.
+    void ShowFollowStep();
+    void FollowReachedByte(const engine::FlvParser& parser);
+    // The last walk and the end of the follow, if one runs.
+    void EndFollow();
+    // A capture step was applied: the follow of the capture's file ends with the capture.
+    void CaptureStopped();
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
@@ -179,7 +194,17 @@ private:
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
     QAction* m_repairAction = nullptr;
+    QAction* m_followAction = nullptr;
     bool m_initialised = false;
+
+    QTimer* m_followTimer = nullptr;
+    bool m_followStepping = false;
+    bool m_followingCapture = false;
+    QElapsedTimer m_gridClock;
+    QPointer<CCheckDlg> m_checkDialog;
+    // What the grid shows, so that a follow step rebuilds it only when it changed.
+    std::vector<presentation::GridItem> m_shownMetaData;
+    std::vector<presentation::GridItem> m_shownStatistics;
 
     PropertyGrid::Group m_metaGroup;
     PropertyGrid::Group m_statsGroup;

@@ -150,6 +150,47 @@ TEST_F(LiveCaptureTest, RecordsAGrowingFileStopsTheToolAndAnalysesTheFile) {
     EXPECT_EQ(codecs, (std::vector<std::string>{"aac", "h264"}));
 }
 
+// --follow: rows come as the capture records, and once it has ended they are the analysis of the
+// recorded file.
+TEST_F(LiveCaptureTest, FollowPrintsTheRowsWhileRecordingAndEndsWithTheAnalysis) {
+    auto cli = m_cli.Start({"--capture", m_live->url(), "--seconds", "4", "--follow", "--json"});
+    // Lines arrive before the capture has ended.
+    ASSERT_TRUE(capturetest::WaitUntil(10s, [&] { return Lines(cli->out()).size() > 20; }));
+    EXPECT_TRUE(cli->running());
+    const std::optional<int> status = cli->WaitFor(15s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << cli->err();
+    EXPECT_EQ(OtherLines(cli->err()), std::vector<std::string>{"Finish!"});
+    // Taken before the next run, which writes its output where this one did.
+    const std::vector<std::string> lines = Lines(cli->out());
+
+    const std::filesystem::path file = m_cli.dataFile("test.flv");
+    auto whole = m_cli.Start({"--json", file.string()});
+    ASSERT_EQ(whole->WaitFor(10s), std::optional<int>(0)) << whole->err();
+    rapidjson::Document report;
+    report.Parse(whole->out().c_str());
+    ASSERT_TRUE(report.IsObject());
+    const rapidjson::Value& tags = report["tags"];
+    // The tags, then the findings of the check as they come, then the statistics.
+    std::vector<rapidjson::Document> tagLines;
+    for (const std::string& text : lines) {
+        rapidjson::Document line;
+        line.Parse(text.c_str());
+        ASSERT_TRUE(line.IsObject()) << text;
+        if (line.HasMember("number")) tagLines.push_back(std::move(line));
+    }
+    ASSERT_EQ(tagLines.size(), tags.Size());
+    for (rapidjson::SizeType row = 0; row < tags.Size(); ++row) {
+        EXPECT_EQ(tagLines[row]["begin"].GetInt64(), tags[row]["begin"].GetInt64()) << row;
+        EXPECT_EQ(tagLines[row]["end"].GetInt64(), tags[row]["end"].GetInt64()) << row;
+        EXPECT_EQ(tagLines[row]["timestamp"].GetUint(), tags[row]["timestamp"].GetUint()) << row;
+    }
+    rapidjson::Document last;
+    last.Parse(lines.back().c_str());
+    EXPECT_EQ(last["statistics"]["videoTags"].GetUint64(),
+              report["statistics"]["videoTags"].GetUint64());
+}
+
 class InterruptTest : public LiveCaptureTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptTest, StopsTheCaptureAtOnceAndStillAnalyses) {

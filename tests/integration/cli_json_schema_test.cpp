@@ -146,5 +146,28 @@ TEST(JsonSchema, ChineseTextsAreValid) {
     EXPECT_NE(Violation(schema, wrong), "");
 }
 
+// Every line --follow --json writes is one object of the follow's schema, and the last one ends
+// the analysis or the check.
+TEST(JsonSchema, FollowLinesAreValid) {
+    CliInstall cli;
+    const std::string path = cli.write("a.flv", HeaderFailedThenUnknownTag()).string();
+    const rapidjson::SchemaDocument schema = LoadSchema("follow.schema.json");
+    struct Form {
+        std::vector<std::string> args;
+        const char* lastKey;
+    };
+    for (const Form& form :
+         {Form{{"--follow", "--idle", "1", "--json", path}, "statistics"},
+          Form{{"--check", "--follow", "--idle", "1", "--json", path}, "errors"}}) {
+        const RunResult result = cli.run(form.args);
+        EXPECT_EQ(result.status, 2) << result.err;
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_GT(lines.size(), 1u);
+        for (const std::string& line : lines) EXPECT_EQ(Violation(schema, line), "") << line;
+        EXPECT_NE(lines.back().find(form.lastKey), std::string::npos);
+    }
+    EXPECT_NE(Violation(schema, "{\"limited\":0}"), "");
+}
+
 }  // namespace
 }  // namespace clitest

@@ -46,6 +46,8 @@ TEST_P(AcceptedTest, Fields) {
     EXPECT_EQ(o->captureUrl, e.captureUrl);
     EXPECT_EQ(o->seconds, e.seconds);
     EXPECT_EQ(o->jumpMs, e.jumpMs);
+    EXPECT_EQ(o->follow, e.follow);
+    EXPECT_EQ(o->idleSeconds, e.idleSeconds);
 }
 
 CliOptions With(Command command, std::string file, bool noLimit = false, bool videoOut = false,
@@ -77,6 +79,12 @@ CliOptions CaptureOf(std::string url, std::uint32_t seconds, bool json,
     return o;
 }
 
+CliOptions Followed(CliOptions o, std::uint32_t idleSeconds = 0) {
+    o.follow = true;
+    o.idleSeconds = idleSeconds;
+    return o;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, AcceptedTest,
     ::testing::Values(
@@ -96,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{{"--capture=rtmp://h/a?k=v", "--seconds=5"},
                    CaptureOf("rtmp://h/a?k=v", 5, false, std::nullopt)},
         AcceptCase{{"--check", "--jump-ms=500", "-"}, CheckOf("-", 500)},
+        AcceptCase{{"--follow", "--idle", "3", "--json", "a.flv"},
+                   Followed(With(Command::Analyse, "a.flv", false, false, false, true), 3)},
+        AcceptCase{{"--check", "--follow", "a.flv"}, Followed(CheckOf("a.flv", 1000))},
+        AcceptCase{{"--capture", "rtmp://h/a", "--seconds", "5", "--follow"},
+                   Followed(CaptureOf("rtmp://h/a", 5, false, std::nullopt))},
         AcceptCase{{"--help"}, With(Command::Help, "")},
         AcceptCase{{"-h"}, With(Command::Help, "")},
         AcceptCase{{"--version"}, With(Command::Version, "")}));
@@ -152,6 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "--audio-out does not go with FILE -: its file goes beside a named FILE"},
         RefuseCase{{"--video-out", "--", "-"},
                    "--video-out does not go with FILE -: its file goes beside a named FILE"},
+        RefuseCase{{"--idle", "3", "a.flv"}, "--idle needs --follow"},
+        RefuseCase{{"--follow", "--idle", "0", "a.flv"},
+                   "--idle takes a whole number of seconds from 1 to 4294967295"},
+        RefuseCase{{"--capture", "rtmp://h/a", "--seconds", "3", "--follow", "--idle", "3"},
+                   "--idle does not go with --capture"},
+        RefuseCase{{"--follow", "--hex-all", "a.flv"}, "--follow does not go with --hex-all"},
+        RefuseCase{{"--follow", "-"},
+                   "--follow does not go with FILE -: standard input is read as it comes anyway"},
         RefuseCase{{"--help", "a.flv"}, "--help and --version take no other arguments"},
         RefuseCase{{"--version", "--help"}, "--help and --version take no other arguments"}));
 

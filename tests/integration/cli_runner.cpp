@@ -105,6 +105,10 @@ bool StartedProgram::running() {
     return false;
 }
 
+void StartedProgram::signal(int signal) {
+    if (running()) ::kill(m_pid, signal);
+}
+
 std::string StartedProgram::outSoFar() const {
     return ReadAll(m_outPath);
 }

@@ -49,6 +49,8 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool running();
+    // Sends it `signal` (SIGTERM, SIGINT) by its id while it runs.
+    void signal(int signal);
     // What it has written to its standard output so far.
     std::string outSoFar() const;
     // Waits for its end and collects its output.

@@ -45,9 +45,12 @@ TEST(KeyboardTest, ShiftF10OpensTheContextMenu) {
     poll.start(20);
     QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 5000));
-    ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries[0], window->checkAction()->text());
-    EXPECT_EQ(entries[1], window->repairAction()->text());
+    // "Check…", "Follow", "Save repaired copy…", then the About entry.
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.first(), window->checkAction()->text());
+    EXPECT_EQ(entries[1], window->followAction()->text());
+    EXPECT_EQ(entries[2], window->repairAction()->text());
+    EXPECT_EQ(entries[3], window->aboutAction()->text());
 }
 
 TEST(KeyboardTest, TheBrowseButtonHasCtrlOAndFollowsThePathBoxInTheTabOrder) {

@@ -1,0 +1,29 @@
+#pragma once
+// The JSON objects that both the whole report and the follow's JSON Lines are made of: one tag
+// of the list, one finding of the check, the grid's statistics.
+
+#include <rapidjson/filewritestream.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+
+#include "cli/row_texts.h"
+#include "engine/check_finding.h"
+#include "presentation/analysis_session.h"
+
+namespace cli {
+
+using JsonWriter = rapidjson::Writer<rapidjson::FileWriteStream>;
+
+// {"number", "type", "tagType", "dataSize", "timestamp", "streamId", "firstByte", "begin",
+// "end"} of list row `row`.
+void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session, RowTexts& texts,
+                    std::int32_t row);
+
+// {"level", "code", "offset", "tag", "message"}.
+void WriteFindingObject(JsonWriter& w, const engine::CheckFinding& finding);
+
+// The "StatisticsData" items as texts, then "videoTags" and "audioTags".
+void WriteStatisticsObject(JsonWriter& w, const presentation::AnalysisSession& session);
+
+}  // namespace cli

@@ -1,0 +1,100 @@
+// Follow: after a Start, the file goes on being walked as it grows (a capture), in steps on this
+// thread; the session decides what a step walks, this shows it.
+
+#include <QAction>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+#include "dialogs/checkdlg.h"
+#include "presentation/follow_texts.h"
+#include "window/qt_text.h"
+#include "window/tag_list_model.h"
+#include "window/vexlordlg.h"
+
+void CVexlorDlg::SetUpFollow() {
+    m_followAction = new QAction(FromUtf8(presentation::kFollowMenuText), this);
+    m_followAction->setCheckable(true);
+    m_followAction->setChecked(false);
+    connect(m_followAction, &QAction::toggled, this, [this](bool checked) {
+        if (!checked) EndFollow();
+    });
+    m_followTimer = new QTimer(this);
+    m_followTimer->setInterval(presentation::kFollowIntervalMs);
+    connect(m_followTimer, &QTimer::timeout, this, &CVexlorDlg::OnFollowTimer);
+}
+
+void CVexlorDlg::BeginFollowAfterStart() {
+    m_followingCapture = !m_session.filePath().empty() &&
+                         m_session.filePath() == m_session.captureFilePath() &&
+                         m_capture.state() == capture::CaptureState::Capturing;
+    ShowFollowStep();
+    if (m_session.following()) m_followTimer->start();
+}
+
+void CVexlorDlg::OnFollowTimer() {
+    // A message box of a step runs its own loop, in which this timer goes on.
+    if (m_followStepping || m_analysing) return;
+    if (!m_session.following()) {
+        m_followTimer->stop();
+        return;
+    }
+    m_followStepping = true;
+    if (m_session.FollowStep()) ShowFollowStep();
+    m_followStepping = false;
+}
+
+void CVexlorDlg::ShowFollowStep() {
+    QScrollBar* bar = m_controls.tagList->verticalScrollBar();
+    // The newest row stays in view unless the user has scrolled away from the end.
+    const bool atEnd = bar->value() >= bar->maximum();
+    m_tagListModel->flush();
+    if (atEnd) m_controls.tagList->scrollToBottom();
+    // The grid is rebuilt at most once a second while following; its last state comes with the
+    // end of the follow.
+    const bool gridDue = !m_session.following() || !m_gridClock.isValid() ||
+                         m_gridClock.elapsed() >= presentation::kFollowGridIntervalMs;
+    if (gridDue && (m_session.metaDataItems() != m_shownMetaData ||
+                    m_session.statisticsItems() != m_shownStatistics)) {
+        m_gridClock.start();
+        m_controls.propertyGrid->removeAll();
+        m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
+        m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
+        FillMetaData();
+        FillStatistics();
+        ShowInfoGroups();
+    }
+    if (m_checkDialog) {
+        if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
+            m_checkDialog->setFindings(check->findings(), check->errorCount(),
+                                       check->warningCount());
+        }
+    }
+    FollowReachedByte(m_session.parser());
+}
+
+void CVexlorDlg::FollowReachedByte(const engine::FlvParser& parser) {
+    // The one place that knows the new last byte of the walked tags: the hex loader is extended
+    // from here to that byte once it can take a new end; until then the rows a follow adds are
+    // inspected after the follow has ended and the load of the whole file has begun.
+    std::int64_t lastEnd = -1;
+    parser.GetLastTagEnd(lastEnd);
+    (void)lastEnd;
+}
+
+void CVexlorDlg::EndFollow() {
+    m_followTimer->stop();
+    m_followingCapture = false;
+    if (!m_session.following() || m_analysing) return;
+    BeginAnalysisFeedback();
+    m_session.EndFollow();
+    const bool closeAsked = EndAnalysisFeedback();
+    ShowFollowStep();
+    ShowHexLoad();
+    if (closeAsked) close();
+}
+
+void CVexlorDlg::CaptureStopped() {
+    // The capture's file is complete: one last walk.
+    if (m_followingCapture && m_capture.state() != capture::CaptureState::Capturing) EndFollow();
+}
