@@ -86,7 +86,7 @@ void AnalysisSession::FillGridItems() {
     m_statisticsItems = StatisticsItems(videoTags, audioTags);
 }
 
-void AnalysisSession::Finish(HexLoading hexLoading) {
+void AnalysisSession::Finish(HexLoading hexLoading, bool extendLoad) {
     m_walking = false;
     if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
     m_analysed = true;
@@ -96,7 +96,14 @@ void AnalysisSession::Finish(HexLoading hexLoading) {
         m_listener.OnMessage(OutputIncompleteMessage(failure));
     }
 
-    m_lastByte = LastByteToLoad(m_parser);
+    const std::optional<std::uint64_t> lastByte = LastByteToLoad(m_parser);
+    // The end of a follow carries its load on to the last tags rather than reading the file
+    // again from its start.
+    if (hexLoading == HexLoading::Background && extendLoad && m_lastByte && lastByte) {
+        ExtendHexLoad(*lastByte);
+        return;
+    }
+    m_lastByte = lastByte;
     if (hexLoading == HexLoading::Background) StartLoader();
 }
 
@@ -120,8 +127,8 @@ StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
     m_followHexLoading = options.hexLoading;
     m_walking = true;
     FollowStep();
-    // The tags walked so far can be inspected as after a Start; the load is begun again for
-    // the whole file when the follow ends.
+    // The tags walked so far can be inspected as after a Start; each step and the end of the
+    // follow carry the load on to the tags they walked.
     m_analysed = true;
     m_lastByte = LastByteToLoad(m_parser);
     if (m_followHexLoading == HexLoading::Background) StartLoader();
@@ -132,6 +139,12 @@ bool AnalysisSession::FollowStep() {
     if (!m_parser.following()) return false;
     m_walking = m_parser.FollowFLVFile();
     FillGridItems();
+    // The bytes of the tags this step walked are loaded for the hex panel as they come.
+    if (m_analysed && m_followHexLoading == HexLoading::Background) {
+        if (const std::optional<std::uint64_t> lastByte = LastByteToLoad(m_parser)) {
+            ExtendHexLoad(*lastByte);
+        }
+    }
     const std::int64_t size = m_parser.state().input.fileSize();
     const bool grew = size != m_followedSize;
     m_followedSize = size;
@@ -141,7 +154,7 @@ bool AnalysisSession::FollowStep() {
 void AnalysisSession::EndFollow() {
     if (!m_parser.following()) return;
     m_parser.EndFLVFile();
-    Finish(m_followHexLoading);
+    Finish(m_followHexLoading, true);
 }
 
 std::optional<engine::StreamCheck> AnalysisSession::checkSoFar() const {

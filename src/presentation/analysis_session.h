@@ -181,8 +181,9 @@ private:
     // Start up to the analysis: false after "error: file size = 0".
     bool Prepare(const StartOptions& options, engine::ParseOptions& parseOptions);
     void FillGridItems();
-    // Start after the analysis.
-    void Finish(HexLoading hexLoading);
+    // Start after the analysis; `extendLoad` at the end of a follow, whose load goes on from
+    // where its steps left it.
+    void Finish(HexLoading hexLoading, bool extendLoad = false);
     std::string ResolvePath(const std::string& pathText) const;
     void StartLoader();
 

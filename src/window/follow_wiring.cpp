@@ -70,16 +70,6 @@ void CVexlorDlg::ShowFollowStep() {
                                        check->warningCount());
         }
     }
-    FollowReachedByte(m_session.parser());
-}
-
-void CVexlorDlg::FollowReachedByte(const engine::FlvParser& parser) {
-    // The one place that knows the new last byte of the walked tags: the hex loader is extended
-    // from here to that byte once it can take a new end; until then the rows a follow adds are
-    // inspected after the follow has ended and the load of the whole file has begun.
-    std::int64_t lastEnd = -1;
-    parser.GetLastTagEnd(lastEnd);
-    (void)lastEnd;
 }
 
 void CVexlorDlg::EndFollow() {

@@ -171,7 +171,6 @@ private:
     void OnFollowTimer();
     // The rows, the grid and an open findings dialog brought up to the walk.
     void ShowFollowStep();
-    void FollowReachedByte(const engine::FlvParser& parser);
     // The last walk and the end of the follow, if one runs.
     void EndFollow();
     // A capture step was applied: the follow of the capture's file ends with the capture.

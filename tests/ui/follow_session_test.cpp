@@ -284,5 +284,49 @@ TEST(FollowSession, RowsOfCompleteTagsOnlyAndFindingsSoFar) {
     EXPECT_EQ(listener.messages, std::vector<std::string>{"Finish!"});
 }
 
+// The hex panel can show the rows a follow adds while it goes on: each step carries the load on
+// to the tags it walked, and the end of the follow to the last ones, from where it was.
+TEST(FollowSession, TheBytesOfTheRowsAFollowAddsAreLoadedAsTheyCome) {
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    TempFolder folder;
+    const Bytes file = AvcAacFile(2);
+    const std::filesystem::path path = folder.write("a.flv", Bytes(file.begin(), file.end() - 8));
+    RecordingListener listener;
+    AnalysisSession session(listener);
+    StartOptions options;
+    options.pathText = path.string();
+    ASSERT_EQ(session.BeginFollow(options), StartOutcome::Analysed);
+    session.WaitForLoader();
+    const auto bytesOfRow = [&](std::int32_t row) {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        EXPECT_TRUE(session.RowSegment(row, begin, end));
+        const HexStore::Inspection seen = session.hexStore().inspect(end);
+        EXPECT_TRUE(seen.message.empty()) << seen.message;
+        return session.hexStore().bytes(begin, end - begin + 1);
+    };
+    const auto fileBytes = [&](std::int32_t row) {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        session.RowSegment(row, begin, end);
+        return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         file.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+    };
+    ASSERT_EQ(session.rows().rowCount(), 6);
+    EXPECT_EQ(bytesOfRow(5), fileBytes(5));
+
+    folder.write("a.flv", file);
+    ASSERT_TRUE(session.FollowStep());
+    session.WaitForLoader();
+    ASSERT_EQ(session.rows().rowCount(), 7);
+    EXPECT_EQ(bytesOfRow(6), fileBytes(6));
+    EXPECT_EQ(bytesOfRow(0), fileBytes(0));
+
+    session.EndFollow();
+    session.WaitForLoader();
+    EXPECT_EQ(session.hexStore().bytesLoaded(), file.size());
+    EXPECT_EQ(bytesOfRow(6), fileBytes(6));
+}
+
 }  // namespace
 }  // namespace presentation
