@@ -54,6 +54,16 @@ std::size_t StreamCheck::Add(const CheckCode& code, std::int64_t offset, std::in
     return m_findings.size() - 1;
 }
 
+StreamCheck StreamCheck::FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
+    StreamCheck copy(*this);
+    copy.OnWalkEnd(walkEnd, endOfData);
+    // Both are found only at the end of a walk.
+    std::erase_if(copy.m_findings, [](const CheckFinding& f) {
+        return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code;
+    });
+    return copy;
+}
+
 std::size_t StreamCheck::errorCount() const {
     return static_cast<std::size_t>(
         std::count_if(m_findings.begin(), m_findings.end(),

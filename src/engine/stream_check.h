@@ -39,12 +39,10 @@ public:
     void OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) override;
 
     // A copy of this check, ended as if the walk ended now with `walkEnd` at `endOfData`: the
-    // findings so far of a walk that goes on (a file still being written).
-    StreamCheck FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
-        StreamCheck copy(*this);
-        copy.OnWalkEnd(walkEnd, endOfData);
-        return copy;
-    }
+    // findings so far of a walk that goes on (a file still being written). onMetaData's
+    // duration and filesize describe the finished file, so they are not held against the part
+    // written so far.
+    StreamCheck FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const;
 
     // In file order once the walk has ended (in the order found while it runs).
     const std::vector<CheckFinding>& findings() const { return m_findings; }

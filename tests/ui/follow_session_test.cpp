@@ -1,6 +1,7 @@
 // Following a file while it is written: whatever pieces it grows in, the follow ends with what a
 // Start on the finished file gives.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -282,6 +283,55 @@ TEST(FollowSession, RowsOfCompleteTagsOnlyAndFindingsSoFar) {
     EXPECT_EQ(session.rows().rowCount(), 7);
     session.EndFollow();
     EXPECT_EQ(listener.messages, std::vector<std::string>{"Finish!"});
+}
+
+// onMetaData's duration and filesize describe the finished file: held against the part written
+// so far they would be false alarms, so the findings so far leave them out and the end has them.
+TEST(FollowSession, FindingsSoFarLeaveOutWhatOnlyTheFinishedFileCanTell) {
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    Bytes metaData = {0x02, 0x00, 0x0A};
+    for (char c : std::string_view("onMetaData")) metaData.push_back(static_cast<std::uint8_t>(c));
+    metaData.insert(metaData.end(), {0x08, 0, 0, 0, 2});
+    const auto number = [&](std::string_view key, std::initializer_list<std::uint8_t> value) {
+        metaData.insert(metaData.end(), {0x00, static_cast<std::uint8_t>(key.size())});
+        for (char c : key) metaData.push_back(static_cast<std::uint8_t>(c));
+        metaData.push_back(0x00);
+        metaData.insert(metaData.end(), value);
+    };
+    number("duration", {0x40, 0x46, 0x80, 0, 0, 0, 0, 0});     // 45 s
+    number("filesize", {0x41, 0x2E, 0x84, 0x80, 0, 0, 0, 0});  // 1,000,000 bytes
+    metaData.insert(metaData.end(), {0x00, 0x00, 0x09});
+    Bytes file = FlvHeader();
+    AppendTagData(file, 18, 0, metaData);
+    const Bytes media = AvcAacFile(10);
+    const std::size_t mediaStart = 13 + 11 + EmptyOnMetaData().size() + 4;
+    file.insert(file.end(), media.begin() + static_cast<std::ptrdiff_t>(mediaStart), media.end());
+
+    TempFolder folder;
+    const std::filesystem::path path = folder.write("a.flv", Bytes(file.begin(), file.end() - 40));
+    RecordingListener listener;
+    AnalysisSession session(listener);
+    StartOptions options;
+    options.pathText = path.string();
+    options.check = true;
+    options.hexLoading = HexLoading::Deferred;
+    ASSERT_EQ(session.BeginFollow(options), StartOutcome::Analysed);
+    const auto codes = [](const engine::StreamCheck& check) {
+        std::vector<std::string> found;
+        for (const engine::CheckFinding& f : check.findings()) found.emplace_back(f.code);
+        return found;
+    };
+    const std::optional<engine::StreamCheck> soFar = session.checkSoFar();
+    ASSERT_TRUE(soFar.has_value());
+    EXPECT_THAT(codes(*soFar), ::testing::Not(::testing::Contains("W701")));
+    EXPECT_THAT(codes(*soFar), ::testing::Not(::testing::Contains("W706")));
+
+    folder.write("a.flv", file);
+    session.FollowStep();
+    session.EndFollow();
+    ASSERT_NE(session.check(), nullptr);
+    EXPECT_THAT(codes(*session.check()), ::testing::Contains("W701"));
+    EXPECT_THAT(codes(*session.check()), ::testing::Contains("W706"));
 }
 
 // The hex panel can show the rows a follow adds while it goes on: each step carries the load on
