@@ -10,6 +10,7 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"
 #include "engine/stream_check.h"
 
@@ -135,20 +136,7 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
     reader.u8(first);
     const std::uint32_t frameType = (first >> 4) & 0x07;
     std::uint32_t packetType = first & 0x0F;
-    // ModEx prefixes: a size, that many bytes, then the next packet type.
-    while (packetType == kModEx) {
-        std::uint8_t size8 = 0;
-        std::uint32_t size = 0;
-        std::uint8_t next = 0;
-        if (!reader.u8(size8)) return cut();
-        size = size8 + 1u;
-        if (size == 256) {
-            if (!reader.u16(size)) return cut();
-            size += 1;
-        }
-        if (!reader.skip(size) || !reader.u8(next)) return cut();
-        packetType = next & 0x0F;
-    }
+    if (!SkipModExPrefixes(reader, packetType)) return cut();
     // A command frame carries a command byte and no body.
     if (video && frameType == kVideoCommandFrame && packetType != kVideoMetadata) return;
 

@@ -46,6 +46,23 @@ std::optional<std::size_t> EnhancedFourCcOffset(bool video, TagDataParts data) {
     return position;
 }
 
+bool SkipModExPrefixes(ByteReader& reader, std::uint32_t& packetType) {
+    while (packetType == kModEx) {
+        std::uint8_t size8 = 0;
+        std::uint32_t size = 0;
+        std::uint8_t next = 0;
+        if (!reader.u8(size8)) return false;
+        size = size8 + 1u;
+        if (size == 256) {
+            if (!reader.u16(size)) return false;
+            size += 1;
+        }
+        if (!reader.skip(size) || !reader.u8(next)) return false;
+        packetType = next & 0x0F;
+    }
+    return true;
+}
+
 FourCcBytes EnhancedFourCc(bool video, TagDataParts data) {
     FourCcBytes fourCc;
     const std::size_t headSize = data.head.size();

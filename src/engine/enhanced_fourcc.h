@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/byte_reader.h"
+
 namespace engine {
 
 // An Enhanced RTMP video tag has bit 7 of its first byte set (IsExHeader).
@@ -41,6 +43,11 @@ struct FourCcBytes {
         return found ? std::string_view(bytes.data(), bytes.size()) : std::string_view();
     }
 };
+
+// Reads past the ModEx prefixes of an Enhanced tag while `packetType` is ModEx: each is a size
+// byte (256 escapes to a 16-bit size), that many bytes, and a byte whose low nibble is the next
+// packet type. False when the data ends inside them.
+bool SkipModExPrefixes(ByteReader& reader, std::uint32_t& packetType);
 
 // The FourCC a tag reports to the listener: none for a tag without the Enhanced first byte.
 FourCcBytes EnhancedFourCc(bool video, TagDataParts data);

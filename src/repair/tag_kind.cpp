@@ -17,7 +17,6 @@ namespace codes = engine::codes;
 constexpr unsigned kCodecAvc = 7;
 constexpr unsigned kSoundAac = 10;
 constexpr unsigned kKeyFrame = 1;
-constexpr unsigned kModEx = 7;
 
 // The whole data in one piece.
 std::span<const std::uint8_t> Whole(const engine::ObservedTag& tag,
@@ -80,20 +79,8 @@ void ClassifyEnhanced(const engine::ObservedTag& tag, Stream stream, TagKind& ki
     std::uint8_t first = 0;
     reader.u8(first);
     const unsigned frameType = (first >> 4) & 0x07;
-    unsigned packetType = first & 0x0F;
-    while (packetType == kModEx) {
-        std::uint8_t size8 = 0;
-        std::uint32_t size = 0;
-        std::uint8_t next = 0;
-        if (!reader.u8(size8)) return cut();
-        size = size8 + 1u;
-        if (size == 256) {
-            if (!reader.u16(size)) return cut();
-            size += 1;
-        }
-        if (!reader.skip(size) || !reader.u8(next)) return cut();
-        packetType = next & 0x0F;
-    }
+    std::uint32_t packetType = first & 0x0F;
+    if (!engine::SkipModExPrefixes(reader, packetType)) return cut();
     kind.isFrame = true;  // until it shows itself to be something else
     // A command frame holds a command byte, no FourCC; multitrack tags go through unchanged.
     if (video && frameType == 5 && packetType != 4) return;
