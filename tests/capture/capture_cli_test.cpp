@@ -150,22 +150,24 @@ TEST_F(LiveCaptureTest, RecordsAGrowingFileStopsTheToolAndAnalysesTheFile) {
     EXPECT_EQ(codecs, (std::vector<std::string>{"aac", "h264"}));
 }
 
-// --follow: rows come as the capture records, and once it has ended they are the analysis of the
-// recorded file.
-TEST_F(LiveCaptureTest, FollowPrintsTheRowsWhileRecordingAndEndsWithTheAnalysis) {
-    auto cli = m_cli.Start({"--capture", m_live->url(), "--seconds", "4", "--follow", "--json"});
+// --capture URL --seconds 4 --follow --json: rows come as the capture records, and once it has
+// ended they are the analysis of the recorded file `name` (a plain run on it).
+void ExpectFollowedWhileRecordingAndEndedWithTheAnalysis(const CliCopy& cli,
+                                                         const std::string& url,
+                                                         const std::string& name) {
+    auto run = cli.Start({"--capture", url, "--seconds", "4", "--follow", "--json"});
     // Lines arrive before the capture has ended.
-    ASSERT_TRUE(capturetest::WaitUntil(10s, [&] { return Lines(cli->out()).size() > 20; }));
-    EXPECT_TRUE(cli->running());
-    const std::optional<int> status = cli->WaitFor(15s);
+    ASSERT_TRUE(capturetest::WaitUntil(10s, [&] { return Lines(run->out()).size() > 20; }));
+    EXPECT_TRUE(run->running());
+    const std::optional<int> status = run->WaitFor(15s);
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0) << cli->err();
-    EXPECT_EQ(OtherLines(cli->err()), std::vector<std::string>{"Finish!"});
+    EXPECT_EQ(*status, 0) << run->err();
+    EXPECT_EQ(OtherLines(run->err()), std::vector<std::string>{"Finish!"});
     // Taken before the next run, which writes its output where this one did.
-    const std::vector<std::string> lines = Lines(cli->out());
+    const std::vector<std::string> lines = Lines(run->out());
 
-    const std::filesystem::path file = m_cli.dataFile("test.flv");
-    auto whole = m_cli.Start({"--json", file.string()});
+    const std::filesystem::path file = cli.dataFile(name);
+    auto whole = cli.Start({"--json", file.string()});
     ASSERT_EQ(whole->WaitFor(10s), std::optional<int>(0)) << whole->err();
     rapidjson::Document report;
     report.Parse(whole->out().c_str());
@@ -189,6 +191,10 @@ TEST_F(LiveCaptureTest, FollowPrintsTheRowsWhileRecordingAndEndsWithTheAnalysis)
     last.Parse(lines.back().c_str());
     EXPECT_EQ(last["statistics"]["videoTags"].GetUint64(),
               report["statistics"]["videoTags"].GetUint64());
+}
+
+TEST_F(LiveCaptureTest, FollowPrintsTheRowsWhileRecordingAndEndsWithTheAnalysis) {
+    ExpectFollowedWhileRecordingAndEndedWithTheAnalysis(m_cli, m_live->url(), "test.flv");
 }
 
 class InterruptTest : public LiveCaptureTest, public ::testing::WithParamInterface<int> {};
@@ -342,6 +348,14 @@ TEST(HttpCaptureCli, StreamThatTheServerEndsEndsTheCaptureAndSaysSo) {
     EXPECT_EQ(OtherLines(run->err()),
               (std::vector<std::string>{std::string(capture::kHttpEndedMessage), "Finish!"}));
     ExpectAnalysed(run->out(), cli.dataFile("room.flv"));
+}
+
+TEST(HttpCaptureCli, FollowPrintsTheRowsWhileRecordingAndEndsWithTheAnalysis) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    CliCopy cli;
+    ExpectFollowedWhileRecordingAndEndedWithTheAnalysis(cli, source.url(), "room.flv");
 }
 
 TEST(HttpCaptureCli, SignalStopsTheTransferAtOnceAndStillAnalyses) {

@@ -1,5 +1,5 @@
-// Follow in the window: a file that a writer appends to in random pieces, and a real RTMP
-// capture, followed after Start; when the follow ends the window shows what Start on the
+// Follow in the window: a file that a writer appends to in random pieces, and a real RTMP or
+// HTTP-FLV capture, followed after Start; when the follow ends the window shows what Start on the
 // finished file shows.
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "capture/capture_watcher.h"
 #include "growing_file.h"
+#include "http_server.h"
 #include "rtmp_server.h"
 #include "test_files.h"
 #include "window/path_edit.h"
@@ -155,6 +156,40 @@ TEST(FollowWindow, ScrolledAwayFromTheEndTheListStaysWhereTheUserPutIt) {
     EXPECT_FALSE(LastRowInView(*window));
 }
 
+// A capture of `url` into the file `name` of the data folder, then Start with Follow checked: the
+// list grows while the capture records, and the stop ends the follow with what a Start on the
+// finished capture shows.
+void ExpectFollowedDuringTheCapture(CVexlorDlg& window, const MessageRecorder& messages,
+                                    const std::string& url, const std::string& name) {
+    const MainControls& c = window.controls();
+    c.pathEdit->setText(QString::fromStdString(url));
+    QTest::mouseClick(c.rtmpStartButton, Qt::LeftButton);
+    const std::string file = window.dataFolder() + name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture::CaptureFileSize(file) > 0; }, 20000));
+
+    window.followAction()->setChecked(true);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+    ASSERT_TRUE(window.session().following());
+    const int first = window.tagListModel()->rowCount();
+    // The list grows while the capture records.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.tagListModel()->rowCount() > first + 20; }, 20000));
+    EXPECT_TRUE(window.session().following());
+
+    QTest::mouseClick(c.rtmpStopButton, Qt::LeftButton);
+    EXPECT_FALSE(window.session().following());
+    EXPECT_TRUE(messages.texts().contains("Finish!"));
+    const QStringList followed = Cells(*window.tagListModel());
+    const auto statistics = window.session().statisticsItems();
+
+    // A Start on the finished capture shows the same.
+    window.followAction()->setChecked(false);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+    EXPECT_EQ(window.session().filePath(), file);
+    EXPECT_EQ(Cells(*window.tagListModel()), followed);
+    EXPECT_EQ(window.session().statisticsItems(), statistics);
+}
+
 class FollowCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,32 +208,18 @@ protected:
 };
 
 TEST_F(FollowCaptureTest, RowsComeDuringTheCaptureAndTheStopEndsTheFollow) {
-    const MainControls& c = window->controls();
-    c.pathEdit->setText(QString::fromStdString(m_live->url()));
-    QTest::mouseClick(c.rtmpStartButton, Qt::LeftButton);
-    const std::string file = window->dataFolder() + "test.flv";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return capture::CaptureFileSize(file) > 0; }, 20000));
+    ExpectFollowedDuringTheCapture(*window, messages, m_live->url(), "test.flv");
+}
 
-    window->followAction()->setChecked(true);
-    QTest::mouseClick(c.startButton, Qt::LeftButton);
-    ASSERT_TRUE(window->session().following());
-    const int first = window->tagListModel()->rowCount();
-    // The list grows while the capture records.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window->tagListModel()->rowCount() > first + 20; }, 20000));
-    EXPECT_TRUE(window->session().following());
-
-    QTest::mouseClick(c.rtmpStopButton, Qt::LeftButton);
-    EXPECT_FALSE(window->session().following());
-    EXPECT_TRUE(messages.texts().contains("Finish!"));
-    const QStringList followed = Cells(*window->tagListModel());
-    const auto statistics = window->session().statisticsItems();
-
-    // A Start on the finished capture shows the same.
-    window->followAction()->setChecked(false);
-    QTest::mouseClick(c.startButton, Qt::LeftButton);
-    EXPECT_EQ(Cells(*window->tagListModel()), followed);
-    EXPECT_EQ(window->session().statisticsItems(), statistics);
+TEST(FollowHttpCapture, RowsComeDuringTheCaptureAndTheStopEndsTheFollow) {
+    TempFolder serverFolder;
+    capturetest::HttpFlvSource source(serverFolder.path());
+    ASSERT_TRUE(source.ready()) << source.failure();
+    TempFolder folder;
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    window->show();
+    ExpectFollowedDuringTheCapture(*window, messages, source.url(), "room.flv");
 }
 
 }  // namespace
