@@ -3,10 +3,15 @@
 
 #include <string_view>
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 
-// The checkable context-menu entry, in both languages.
-inline constexpr std::string_view kFollowMenuText = "Follow";
+// The checkable context-menu entry in the running language: "Follow", "跟随", beside
+// "Check…" and "检查…".
+inline std::string_view FollowMenuText() {
+    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese ? "跟随" : "Follow";
+}
 
 // How often the window's follow looks for new bytes: rows reach the list within 300 ms of being
 // written, and the list is repainted at most five times a second, which is most of what a follow

@@ -13,7 +13,7 @@
 #include "window/vexlordlg.h"
 
 void CVexlorDlg::SetUpFollow() {
-    m_followAction = new QAction(FromUtf8(presentation::kFollowMenuText), this);
+    m_followAction = new QAction(FromUtf8(presentation::FollowMenuText()), this);
     m_followAction->setCheckable(true);
     m_followAction->setChecked(false);
     connect(m_followAction, &QAction::toggled, this, [this](bool checked) {

@@ -62,14 +62,24 @@ TEST(CheckMenuTest, EmptyFileLeavesNoFindingsToOpen) {
     EXPECT_FALSE(window->checkAction()->isEnabled());
 }
 
-// The menu entry speaks the layout's language, like every other text of it.
-TEST(CheckMenuTest, EntryTextFollowsTheLayoutsLanguage) {
+// The menu entries speak the layout's language, like every other text of it.
+TEST(CheckMenuTest, EntryTextsFollowTheLayoutsLanguage) {
     TempFolder folder;
-    for (const auto& [language, text] :
-         {std::pair{engine::UiLanguage::English, QString("Check…")},
-          std::pair{engine::UiLanguage::Chinese, QString("检查…")}}) {
-        windowtest::LanguageScope scope(language);
-        EXPECT_EQ(MakeWindow(folder.path())->checkAction()->text(), text);
+    const struct {
+        engine::UiLanguage language;
+        QString check;
+        QString follow;
+        QString repair;
+    } cases[] = {
+        {engine::UiLanguage::English, "Check…", "Follow", "Save repaired copy…"},
+        {engine::UiLanguage::Chinese, "检查…", "跟随", "保存修复副本…"},
+    };
+    for (const auto& c : cases) {
+        windowtest::LanguageScope scope(c.language);
+        const auto window = MakeWindow(folder.path());
+        EXPECT_EQ(window->checkAction()->text(), c.check);
+        EXPECT_EQ(window->followAction()->text(), c.follow);
+        EXPECT_EQ(window->repairAction()->text(), c.repair);
     }
 }
 
