@@ -28,6 +28,12 @@ fi
 rm -f "$dir/etc/apt/sources.list"
 cp -a /etc/apt/sources.list* "$dir/etc/apt/" 2>/dev/null || true
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+# This machine's own certificate authorities and npm settings, for a network that reaches the
+# npm registry through a proxy of its own (a fresh Debian elsewhere needs neither): the CAs join
+# the system's store when the ca-certificates package is installed.
+mkdir -p "$dir/usr/local/share/ca-certificates"
+cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/" 2>/dev/null || true
+if [[ -f /etc/npmrc ]]; then cp /etc/npmrc "$dir/etc/npmrc"; fi
 
 rm -rf "$dir/root/tagora"
 git clone --quiet --no-local "$repo" "$dir/root/tagora"
@@ -43,6 +49,8 @@ mount -t proc proc "$dir/proc"
 mount --rbind /sys "$dir/sys"
 mount --rbind /dev "$dir/dev"
 mount -t devpts devpts "$dir/dev/pts" 2>/dev/null || true
+# A system kept from an earlier run has its store already: the CAs copied above join it now.
+chroot "$dir" /bin/sh -c 'command -v update-ca-certificates >/dev/null && update-ca-certificates >/dev/null' || true
 
 # A login's environment and nothing of this one: no display, no compiler settings.
 in_fresh() {
