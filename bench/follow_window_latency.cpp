@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_push.h"
 #include "rtmp_server.h"
 #include "test_process.h"
 #include "window/path_edit.h"
@@ -66,43 +67,7 @@ int main(int argc, char** argv) {
         return server.skipReason() ? 0 : 1;
     }
     const std::string url = server.url("bench");
-    capturetest::TestProcess pusher("ffmpeg",
-                                    {"-v",
-                                     "error",
-                                     "-re",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "testsrc2=size=1280x720:rate=30",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=440:sample_rate=44100",
-                                     "-t",
-                                     std::to_string(seconds + 15),
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "ultrafast",
-                                     "-tune",
-                                     "zerolatency",
-                                     "-b:v",
-                                     "4M",
-                                     "-maxrate",
-                                     "4M",
-                                     "-bufsize",
-                                     "4M",
-                                     "-g",
-                                     "60",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-c:a",
-                                     "aac",
-                                     "-b:a",
-                                     "128k",
-                                     "-f",
-                                     "flv",
-                                     url},
+    capturetest::TestProcess pusher("ffmpeg", bench::LivePushArguments(url, seconds + 15),
                                     folder.path() / "ffmpeg");
     if (!server.WaitForPublisher("bench", 15s)) {
         std::fprintf(stderr, "ffmpeg did not publish: %s\n", pusher.err().c_str());
