@@ -97,7 +97,7 @@ std::optional<SpsPictureSize> HevcRecordSize(std::span<const std::uint8_t> recor
     return std::nullopt;
 }
 
-// sequence_header_obu() of the AV1 specification 5.5 up to max_frame_height_minus_1.
+// sequence_header_obu() of the AV1 bitstream (section 5.5) up to max_frame_height_minus_1.
 std::optional<SpsPictureSize> Av1SequenceHeaderSize(const std::uint8_t* data, std::size_t size) {
     BitReader r(data, size);
     r.skip(3);  // seq_profile
@@ -134,7 +134,7 @@ std::optional<SpsPictureSize> Av1SequenceHeaderSize(const std::uint8_t* data, st
     return Checked(width, height, r.failed);
 }
 
-// leb128() of the AV1 specification 4.10.5.
+// leb128() of the AV1 bitstream (section 4.10.5).
 bool Leb128(ByteReader& reader, std::uint64_t& value) {
     value = 0;
     for (int i = 0; i < 8; ++i) {
@@ -166,7 +166,7 @@ std::optional<SpsPictureSize> Av1RecordSize(std::span<const std::uint8_t> record
     return std::nullopt;
 }
 
-// uncompressed_header() of the VP9 bitstream specification 6.2, for a key frame: the frame
+// uncompressed_header() of the VP9 bitstream (section 6.2), for a key frame: the frame
 // marker, profile, frame type, sync code, colour config, then frame_size().
 std::optional<SpsPictureSize> Vp9KeyFrameSize(std::span<const std::uint8_t> frame) {
     BitReader r(frame.data(), frame.size());
