@@ -49,6 +49,7 @@ constexpr const char* kDetails =
     "Examples:\n"
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --timeline --step 250 movie.flv\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version };
+enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Timeline };
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -39,6 +39,8 @@ struct CliOptions {
     // the capture, or --idle seconds without growth (0: no such end).
     bool follow = false;
     std::uint32_t idleSeconds = 0;
+    // --timeline: the rows' step of media time, 1 to 3,600,000 ms.
+    std::uint32_t stepMs = 1000;
 };
 
 // Exit statuses.
@@ -53,7 +55,7 @@ inline constexpr int kExitNothingAnalysed = 1;
 // found at least one error.
 inline constexpr int kExitAnalysisFailed = 2;
 
-// Parses argv against the six forms of kUsage. A long option's value follows it as the next
+// Parses argv against the seven forms of kUsage. A long option's value follows it as the next
 // argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
 // option, a value given to an option without one, a missing FILE, or a side file asked for
 // with FILE "-" is a usage error: returns nothing and sets `error` to a one-line reason.

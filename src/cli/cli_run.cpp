@@ -19,6 +19,7 @@
 #include "cli/json_report.h"
 #include "cli/repair_report.h"
 #include "cli/text_report.h"
+#include "cli/timeline_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
 #include "presentation/analysis_session.h"
@@ -65,6 +66,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     engine::SetUiLanguage(ChooseLanguage(options));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
+    if (options.command == Command::Timeline) return RunTimeline(options, outputClosed);
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
