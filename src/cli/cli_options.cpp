@@ -7,16 +7,18 @@ namespace cli {
 
 const char* const kUsage =
     "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh]\n"
-    "                  [--json] [--resync] [--follow [--idle SECONDS]] FILE\n"
-    "       vexlor-cli [--no-limit] [--lang en|zh] --hex ROW FILE\n"
-    "       vexlor-cli [--no-limit] --hex-all FILE\n"
+    "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE\n"
+    "       vexlor-cli [--no-limit] [--lang en|zh] [-q] --hex ROW FILE\n"
+    "       vexlor-cli [--no-limit] [-q] --hex-all FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
-    "                  [--audio-out] [--lang en|zh] [--json] [--follow]\n"
+    "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
-    "                  [--follow [--idle SECONDS]] FILE\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
-    "                  [--jump-ms MS] FILE\n"
+    "                  [--jump-ms MS] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
+
+const char* const kSeeHelp = "Try 'vexlor-cli --help' for more information.\n";
 
 namespace {
 
@@ -41,6 +43,7 @@ enum Option : unsigned {
     kKeepTimestamps = 1u << 16,
     kFollow = 1u << 17,
     kIdle = 1u << 18,
+    kQuiet = 1u << 19,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -112,19 +115,29 @@ constexpr OptionEntry kOptions[] = {
      .value = "SECONDS",
      .id = kIdle,
      .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
+    {.name = "--quiet",
+     .alias = "-q",
+     .id = kQuiet,
+     .description = "for scripts: no \"Finish!\", no end of a capture and no capture sizes on "
+                    "standard error; errors and their reasons still go there"},
     {.name = "--help", .alias = "-h", .id = kHelp, .description = "print this help and exit"},
-    {.name = "--version", .id = kVersion, .description = "print the version and exit"},
+    // -v stays unknown: ffprobe's -v sets the log level, and a script that means that should
+    // fail rather than print a version.
+    {.name = "--version",
+     .alias = "-V",
+     .id = kVersion,
+     .description = "print the version and exit"},
 };
 
 // What each form of the usage accepts besides its own option.
 constexpr unsigned kAnalyseAccepts =
-    kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle;
-constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle;
-constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs;
-constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex;
-constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll;
+    kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle | kQuiet;
+constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle | kQuiet;
+constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
+constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
+constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
 constexpr unsigned kCaptureAccepts =
-    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow;
+    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
 template <class T>
 bool parseNumber(std::string_view text, T& out) {
@@ -214,6 +227,10 @@ std::string OpenPath(const CliOptions& options) {
     return options.file == kStandardInput ? "/dev/stdin" : options.file;
 }
 
+std::string UsageErrorText(const std::string& error) {
+    return "vexlor-cli: " + error + "\n" + (error.starts_with(kUnknownOption) ? kSeeHelp : kUsage);
+}
+
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
     CliOptions o;
     unsigned given = 0;
@@ -239,7 +256,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         const std::string_view name = a.substr(0, equals);
         const OptionEntry* known = find(name);
         if (known == nullptr) {
-            error = "unknown option " + std::string(name);
+            error = std::string(kUnknownOption) + std::string(name);
             return std::nullopt;
         }
         if (given & known->id) {
@@ -274,6 +291,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.split = given & kSplit;
     o.keepTimestamps = given & kKeepTimestamps;
     o.follow = given & kFollow;
+    o.quiet = given & kQuiet;
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {

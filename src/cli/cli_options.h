@@ -39,6 +39,9 @@ struct CliOptions {
     // the capture, or --idle seconds without growth (0: no such end).
     bool follow = false;
     std::uint32_t idleSeconds = 0;
+    // -q: none of the window's message-box texts that tell of success ("Finish!", the end of a
+    // capture) and no capture sizes on standard error; errors and their reasons still.
+    bool quiet = false;
 };
 
 // Exit statuses.
@@ -75,5 +78,13 @@ std::span<const OptionEntry> OptionTable();
 std::string OpenPath(const CliOptions& options);
 
 extern const char* const kUsage;
+// What a mistyped option is shown instead of the whole usage.
+extern const char* const kSeeHelp;
+// The beginning of the error of an option the parser does not know.
+inline constexpr std::string_view kUnknownOption = "unknown option ";
+
+// What standard error is told about a usage `error`: the error, then the usage, or for an
+// unknown option the way to the help.
+std::string UsageErrorText(const std::string& error);
 
 }  // namespace cli

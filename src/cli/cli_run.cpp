@@ -77,7 +77,7 @@ int Run(const CliOptions& options, bool outputClosed) {
         return kExitNothingAnalysed;
     }
 
-    CliListener listener;
+    CliListener listener(stderr, options.quiet);
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
     start.pathText = OpenPath(options);
@@ -85,7 +85,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     std::string shownFile = options.file;
     if (options.command == Command::Capture) {
         const std::optional<std::string> captured =
-            CaptureStream(options.captureUrl, options.seconds, listener);
+            CaptureStream(options.captureUrl, options.seconds, listener, options.quiet);
         if (!captured) return kExitNothingAnalysed;
         // Start with the URL still in the path box analyses the captured file.
         session.setCaptureFilePath(*captured);

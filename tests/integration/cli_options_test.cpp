@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Followed(CaptureOf("rtmp://h/a", 5, false, std::nullopt))},
         AcceptCase{{"--help"}, With(Command::Help, "")},
         AcceptCase{{"-h"}, With(Command::Help, "")},
-        AcceptCase{{"--version"}, With(Command::Version, "")}));
+        AcceptCase{{"--version"}, With(Command::Version, "")},
+        AcceptCase{{"-V"}, With(Command::Version, "")}));
 
 struct RefuseCase {
     std::vector<std::string> args;
@@ -159,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{{"--json=", "a.flv"}, "--json takes no value"},
         RefuseCase{{"--bogus=1", "a.flv"}, "unknown option --bogus"},
         RefuseCase{{"-h=1"}, "unknown option -h=1"},
+        // -v is ffprobe's log level, not a version.
+        RefuseCase{{"-v"}, "unknown option -v"},
         RefuseCase{{"--lang=", "a.flv"}, "--lang takes en or zh"},
         RefuseCase{{"--lang=zh", "--lang", "en", "a.flv"}, "--lang given twice"},
         RefuseCase{{"--audio-out", "-"},
