@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -7,13 +8,13 @@ namespace cli {
 
 const char* const kUsage =
     "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh]\n"
-    "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE\n"
+    "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] [-q] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] [-q] --hex-all FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
     "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
-    "                  [--follow [--idle SECONDS]] [-q] FILE\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
@@ -227,6 +228,13 @@ std::string OpenPath(const CliOptions& options) {
     return options.file == kStandardInput ? "/dev/stdin" : options.file;
 }
 
+int WorseStatus(int a, int b) {
+    auto rank = [](int status) {
+        return status == kExitNothingAnalysed ? 2 : status == kExitAnalysisFailed ? 1 : 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 std::string UsageErrorText(const std::string& error) {
     return "vexlor-cli: " + error + "\n" + (error.starts_with(kUnknownOption) ? kSeeHelp : kUsage);
 }
@@ -234,7 +242,6 @@ std::string UsageErrorText(const std::string& error) {
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
     CliOptions o;
     unsigned given = 0;
-    bool haveFile = false;
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -243,12 +250,12 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
             continue;
         }
         if (onlyOperands || a.size() < 2 || a[0] != '-') {
-            if (haveFile) {
-                error = "exactly one FILE expected";
+            // Standard input can be read once.
+            if (a == kStandardInput && std::ranges::find(o.files, a) != o.files.end()) {
+                error = "FILE - given twice: standard input can be read once";
                 return std::nullopt;
             }
-            o.file = std::string(a);
-            haveFile = true;
+            o.files.emplace_back(a);
             continue;
         }
         // "--name=value" holds its value; a short option never does.
@@ -292,6 +299,8 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.keepTimestamps = given & kKeepTimestamps;
     o.follow = given & kFollow;
     o.quiet = given & kQuiet;
+    const bool haveFile = !o.files.empty();
+    if (haveFile) o.file = o.files.front();
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
@@ -354,18 +363,26 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "no FILE given";
         return std::nullopt;
     }
+    // Each FILE of the analysis and of the check gets a report of its own; the other forms act
+    // on one file, and a follow waits on it.
+    const bool several = o.command == Command::Analyse || o.command == Command::Check;
+    if (o.files.size() > 1 && (!several || o.follow)) {
+        error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
+        return std::nullopt;
+    }
+    const bool standardInput = std::ranges::find(o.files, kStandardInput) != o.files.end();
     // The repair reads its input twice.
-    if (o.command == Command::Repair && o.file == kStandardInput) {
+    if (o.command == Command::Repair && standardInput) {
         error = "--repair does not go with FILE -: it reads FILE twice";
         return std::nullopt;
     }
     // Standard input is read as it comes already; it cannot be looked at for growth.
-    if (o.file == kStandardInput && o.follow) {
+    if (standardInput && o.follow) {
         error = "--follow does not go with FILE -: standard input is read as it comes anyway";
         return std::nullopt;
     }
     // Side files are named after FILE; standard input gives them no name and no folder.
-    if (o.file == kStandardInput && (o.videoOut || o.audioOut)) {
+    if (standardInput && (o.videoOut || o.audioOut)) {
         error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
                 " does not go with FILE -: its file goes beside a named FILE";
         return std::nullopt;
