@@ -77,7 +77,7 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::StreamCheck check(checkOptions);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
-    RowlessListener listener;
+    RowlessListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, &check);
     // What else went wrong is among the findings.
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {

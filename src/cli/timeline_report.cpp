@@ -220,7 +220,7 @@ int RunTimeline(const CliOptions& options, bool outputClosed) {
     engine::TimelineObserver observer(options.stepMs);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
-    RowlessListener listener;
+    RowlessListener listener(options.quiet);
     auto empty = [&] {
         if (!presentation::IsEmptyFile(path)) return false;
         CliListener().OnMessage(presentation::kFileSizeZeroMessage);
