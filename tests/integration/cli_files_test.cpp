@@ -15,11 +15,18 @@ namespace {
 
 using namespace flvtest;
 
+// MetadataFlv without the last `count` bytes: one file, so both iterators are of one vector.
+Bytes CutFlv(std::size_t count) {
+    Bytes file = MetadataFlv();
+    file.resize(file.size() - count);
+    return file;
+}
+
 // Two sound files and, between them, one cut inside its last tag.
 struct ThreeFiles {
     explicit ThreeFiles(const CliInstall& cli)
         : sound(cli.write("sound.flv", MetadataFlv()).string()),
-          cut(cli.write("cut.flv", Bytes(MetadataFlv().begin(), MetadataFlv().end() - 5)).string()),
+          cut(cli.write("cut.flv", CutFlv(5)).string()),
           small(cli.write("small.flv", OneTagFlv(8, 3)).string()) {}
     std::vector<std::string> all() const { return {sound, cut, small}; }
 
