@@ -243,10 +243,11 @@ void SeiMessages(BitFieldReader& b) {
         const std::optional<std::uint32_t> size = type ? SeiNumber(b, "payloadSize") : std::nullopt;
         if (size) b.Skip("payload", std::size_t{*size} * 8);
         b.setSink(own);
+        // A message cut short still covers the bytes its fields stand on.
+        b.Close(*message, begin);
         if (!size || b.ended()) return;
         message->value = std::int64_t{*type};
         message->text = std::string(SeiPayloadTypeText(*type));
-        b.Close(*message, begin);
     }
 }
 

@@ -201,6 +201,11 @@ void BitFieldReader::Close(DissectField& field, std::size_t beginBit) const {
     field.length = 0;
     field.bitOffset = 0;
     field.bitLength = 0;
+    // A structure the bytes ended in holds the cut field, which runs to the end of the bytes.
+    if (m_reader.failed) {
+        field.length = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_size) - first);
+        return;
+    }
     if (endBit <= beginBit) return;
     const std::int64_t last = SourceByte((endBit - 1) / 8);
     field.length = static_cast<std::uint32_t>(last - first + 1);
