@@ -16,8 +16,12 @@ public:
         : m_owned(std::move(bytes)), m_data(m_owned.data()), m_size(m_owned.size()) {}
     // Reads bytes that stay in place while it does: a reader per slice header copies nothing.
     BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    // A copy would read its original's bytes; a move takes the owned buffer along, and a
+    // vector's buffer stays where it is when it moves.
     BitReader(const BitReader&) = delete;
     BitReader& operator=(const BitReader&) = delete;
+    BitReader(BitReader&&) = default;
+    BitReader& operator=(BitReader&&) = default;
 
     std::uint32_t bit() {
         if (m_pos >= m_size * 8) {
@@ -54,6 +58,10 @@ public:
         }
         return zeros == 0 ? 0 : (std::uint32_t{1} << zeros) - 1 + bits(zeros);
     }
+    // Bits read so far (or skipped), from the first bit of the buffer.
+    std::size_t position() const { return m_pos; }
+    std::size_t size() const { return m_size * 8; }
+
     std::int32_t se() {
         const std::uint32_t k = ue();
         return (k & 1) != 0 ? static_cast<std::int32_t>((k + 1) / 2)
@@ -76,5 +84,9 @@ std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size)
 // the fields at a NAL unit's start, which need not copy the whole unit.
 std::size_t NalPayloadPrefix(const std::uint8_t* data, std::size_t size, std::uint8_t* out,
                              std::size_t capacity);
+// The same, and for each payload byte its index in `data`, so a field of the payload can be
+// shown on the bytes it came from.
+std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size,
+                                     std::vector<std::size_t>& sourceIndex);
 
 }  // namespace engine
