@@ -277,6 +277,7 @@ bool FlvParser::ParseFLVTag() {
             break;
     }
     if (!parsed) {
+        m_script.reset();
         m_state.tagFailure = TagFailure{beginPos, m_fault, tag.tagType, tag.dataSize};
         if (m_observer != nullptr) {
             m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
@@ -303,13 +304,17 @@ bool FlvParser::ParseFLVTag() {
         m_observed.dataSize = tag.dataSize;
         m_observed.timestamp = tag.timestamp;
         m_observer->OnTag(m_observed);
+        m_observed.script = nullptr;
     }
+    m_script.reset();
     return true;
 }
 
 void FlvParser::ObserveData(const std::uint8_t* head, std::size_t headSize,
-                            const std::uint8_t* rest, std::size_t restSize) {
+                            const std::uint8_t* rest, std::size_t restSize,
+                            const AmfDocument* script) {
     if (m_observer == nullptr) return;
+    m_observed.script = script;
     m_observed.headSize = std::min(headSize, sizeof m_observed.head);
     std::copy(head, head + m_observed.headSize, m_observed.head);
     m_observed.rest = rest;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/amf_document.h"
 #include "engine/flv_parse_state.h"
 #include "engine/parse_options.h"
 #include "engine/tag_listener.h"
@@ -141,11 +142,14 @@ private:
 
     // Filled in for the observer by the type parsers of a tag that was read completely.
     void ObserveData(const std::uint8_t* head, std::size_t headSize, const std::uint8_t* rest,
-                     std::size_t restSize);
+                     std::size_t restSize, const AmfDocument* script = nullptr);
+    void TakeMetaData(const AmfDocument& document);
 
     FlvParseState m_state;
     TagObserver* m_observer = nullptr;
     ObservedTag m_observed;
+    // The script tag being read, decoded: it lives until the observer has seen the tag.
+    std::optional<AmfDocument> m_script;
     TagFault m_fault = TagFault::CutShort;
     bool m_afterGap = false;  // the next segment begins after bytes a resync skipped
 
