@@ -15,9 +15,8 @@ namespace {
 
 using namespace flvtest;
 
-// MetadataFlv without the last `count` bytes: one file, so both iterators are of one vector.
-Bytes CutFlv(std::size_t count) {
-    Bytes file = MetadataFlv();
+// `file` without its last `count` bytes.
+Bytes Cut(Bytes file, std::size_t count) {
     file.resize(file.size() - count);
     return file;
 }
@@ -26,7 +25,7 @@ Bytes CutFlv(std::size_t count) {
 struct ThreeFiles {
     explicit ThreeFiles(const CliInstall& cli)
         : sound(cli.write("sound.flv", MetadataFlv()).string()),
-          cut(cli.write("cut.flv", CutFlv(5)).string()),
+          cut(cli.write("cut.flv", Cut(MetadataFlv(), 5)).string()),
           small(cli.write("small.flv", OneTagFlv(8, 3)).string()) {}
     std::vector<std::string> all() const { return {sound, cut, small}; }
 
