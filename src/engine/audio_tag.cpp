@@ -46,6 +46,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
         m_state.listener->OnFlvTag(
             8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
             EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));

@@ -74,6 +74,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(VideoTagFacts({{head, headSize}, {data, remaining}}));
         m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
                                    EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
     }
