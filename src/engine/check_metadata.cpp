@@ -10,6 +10,7 @@
 #include "engine/amf_guard.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/metadata_tag.h"
 #include "engine/stream_check.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ double Rate(std::uint64_t bytes, std::uint32_t spanMs) {
 }  // namespace
 
 void StreamCheck::CheckScript(const ObservedTag& tag) {
+    if (!IsOnMetaData(tag.rest, tag.restSize)) return;
     // Only bodies librtmp decodes completely are handed to it (see amf_guard.h).
     if (CheckAmfBody(tag.rest, tag.restSize).verdict != AmfVerdict::Decodes) return;
     Decoded decoded;
@@ -59,10 +61,6 @@ void StreamCheck::CheckScript(const ObservedTag& tag) {
         return;
     }
     const AMFObject& top = decoded.object;
-    if (top.o_num < 1 || top.o_props[0].p_type != AMF_STRING ||
-        View(top.o_props[0].p_vu.p_aval) != "onMetaData") {
-        return;
-    }
     if (++m_metaDataCount > 1) {
         Add(codes::kMetaRepeated, tag.offset, tag.row,
             Say("onMetaData again (number ", m_metaDataCount,

@@ -3,7 +3,6 @@
 #include <librtmp/amf.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "engine/amf_guard.h"
@@ -118,12 +117,6 @@ private:
 
 }  // namespace
 
-bool IsOnMetaData(const std::uint8_t* body, std::size_t size) {
-    constexpr std::size_t length = sizeof kOnMetaData - 1;
-    return size >= 3 + length && body[0] == AMF_STRING && body[1] == 0 && body[2] == length &&
-           std::memcmp(body + 3, kOnMetaData, length) == 0;
-}
-
 KeptKeys KeepOtherKeys(const std::uint8_t* body, std::size_t size) {
     KeptKeys kept;
     if (engine::CheckAmfBody(body, size).verdict != engine::AmfVerdict::Decodes) return kept;
@@ -134,7 +127,10 @@ KeptKeys KeepOtherKeys(const std::uint8_t* body, std::size_t size) {
     }
     const AMFObject* metadata = nullptr;
     for (int i = 0; i < decoded.o_num && metadata == nullptr; ++i) {
-        if (decoded.o_props[i].p_type == AMF_OBJECT) metadata = &decoded.o_props[i].p_vu.p_object;
+        const AMFObjectProperty& value = decoded.o_props[i];
+        if (value.p_type == AMF_OBJECT || value.p_type == AMF_ECMA_ARRAY) {
+            metadata = &value.p_vu.p_object;
+        }
     }
     // Written back, a value is never longer than it was read; the margin covers the headers.
     std::vector<char> out(size + 64);
