@@ -351,9 +351,9 @@ void RepairPlanner::RaiseJump(StreamState& first, std::int64_t extra) {
         p.lastAudio += extra;
     }
     if (m_changes != nullptr && first.jump.change < m_changes->size()) {
-        (*m_changes)[first.jump.change].message =
-            Say(first.jump.how, ": shifted by ", first.jump.delta,
-                " ms from here on, as the other stream's jump needs");
+        (*m_changes)[first.jump.change].message = Say(
+            first.jump.how, ": shifted by ", first.jump.delta, " ms from here on, as the ",
+            &first == &m_video ? "audio" : "video", " timestamps were, which would else step back");
     }
 }
 
