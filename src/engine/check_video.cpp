@@ -5,6 +5,7 @@
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/code_tables.h"
+#include "engine/flv_format.h"
 #include "engine/legacy_picture_size.h"
 #include "engine/stream_check.h"
 
@@ -14,7 +15,6 @@ using checktext::Say;
 
 namespace {
 
-constexpr unsigned kCodecAvc = 7;
 constexpr std::uint8_t kKeyFrame = 1;
 
 std::string PictureText(const std::optional<SpsPictureSize>& picture) {
@@ -38,11 +38,11 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
         m_unnamedVideo.finding =
             Add(codes::kVideoFlagsUnnamed, tag.offset + 11, tag.row, UnnamedVideoText(flags));
     }
-    const unsigned codecId = flags & 0x0Fu;
-    if (codecId != kCodecAvc) {
+    const int codecId = flv::CodecId(flags);
+    if (codecId != flv::kCodecAvc) {
         if (frameType == kKeyFrame) {
             AddKeyFrame(tag);
-            if (const char* source = LegacyPictureSource(codecId)) {
+            if (const char* source = LegacyPictureSource(static_cast<unsigned>(codecId))) {
                 if (!m_firstPictureTaken) FirstPicture(LegacyTagPictureSize(tag), source);
             }
         }

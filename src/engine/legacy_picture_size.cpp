@@ -3,15 +3,16 @@
 #include <algorithm>
 
 #include "engine/bit_reader.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 namespace {
 
-constexpr unsigned kSorensonH263 = 2;
-constexpr unsigned kScreenVideo = 3;
-constexpr unsigned kVp6 = 4;
-constexpr unsigned kVp6Alpha = 5;
-constexpr unsigned kScreenVideo2 = 6;
+constexpr unsigned kSorensonH263 = flv::kCodecSorensonH263;
+constexpr unsigned kScreenVideo = flv::kCodecScreenVideo;
+constexpr unsigned kVp6 = flv::kCodecVp6;
+constexpr unsigned kVp6Alpha = flv::kCodecVp6Alpha;
+constexpr unsigned kScreenVideo2 = flv::kCodecScreenVideo2;
 
 // Every size field lies in the first few bytes; the bit reader copies what it is given.
 constexpr std::size_t kHeaderBytes = 16;
@@ -114,7 +115,8 @@ std::optional<SpsPictureSize> LegacyTagPictureSize(const ObservedTag& tag) {
     std::uint8_t bytes[kHeaderBytes] = {};
     const std::size_t count = std::min<std::size_t>(tag.dataSize - 1, kHeaderBytes);
     for (std::size_t i = 0; i < count; ++i) bytes[i] = tag.dataByte(i + 1);
-    return LegacyFramePictureSize(tag.dataByte(0) & 0x0Fu, std::span(bytes, count));
+    return LegacyFramePictureSize(static_cast<unsigned>(flv::CodecId(tag.dataByte(0))),
+                                  std::span(bytes, count));
 }
 
 const char* LegacyPictureSource(unsigned codecId) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/flv_format.h"
+
 namespace engine {
 
 bool RepeatedTags::Repeats(const ObservedTag& tag) {
-    if (tag.tagType != 8 && tag.tagType != 9) return false;
-    Last& last = m_last[tag.tagType == 9 ? 1 : 0];
+    if (tag.tagType != flv::kAudioTag && tag.tagType != flv::kVideoTag) return false;
+    Last& last = m_last[tag.tagType == flv::kVideoTag ? 1 : 0];
     const bool same = last.have && last.timestamp == tag.timestamp &&
                       last.data.size() == tag.dataSize &&
                       std::equal(tag.head, tag.head + tag.headSize, last.data.begin()) &&
