@@ -15,6 +15,7 @@ const char* const kUsage =
     "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
     "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
+    "       vexlor-cli --summary [--json] [--resync] [--jump-ms MS] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
@@ -45,6 +46,7 @@ enum Option : unsigned {
     kFollow = 1u << 17,
     kIdle = 1u << 18,
     kQuiet = 1u << 19,
+    kSummary = 1u << 20,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -90,11 +92,16 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--check",
      .id = kCheck,
      .description = "report what is wrong with the file, one finding a line"},
+    {.name = "--summary",
+     .id = kSummary,
+     .description = "print the measured facts of the whole file, never limited: duration, size, "
+                    "tag counts, each stream's codec, frames, picture size or sample rate and "
+                    "channels, rates and timestamps, the check's counts"},
     {.name = "--jump-ms",
      .value = "MS",
      .id = kJumpMs,
-     .description = "with --check and --repair, a timestamp step over MS milliseconds is a jump "
-                    "(default 1000)"},
+     .description = "with --check, --summary and --repair, a timestamp step over MS "
+                    "milliseconds is a jump (default 1000)"},
     {.name = "--repair",
      .value = "OUT",
      .id = kRepair,
@@ -134,6 +141,7 @@ constexpr OptionEntry kOptions[] = {
 constexpr unsigned kAnalyseAccepts =
     kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle | kQuiet;
 constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle | kQuiet;
+constexpr unsigned kSummaryAccepts = kSummary | kJson | kResync | kJumpMs | kQuiet;
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
@@ -325,6 +333,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         o.command = Command::Check;
         accepted = kCheckAccepts;
         form = "--check";
+    } else if (given & kSummary) {
+        o.command = Command::Summary;
+        accepted = kSummaryAccepts;
+        form = "--summary";
     } else if (given & kCapture) {
         o.command = Command::Capture;
         accepted = kCaptureAccepts;
@@ -365,7 +377,8 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     }
     // Each FILE of the analysis and of the check gets a report of its own; the other forms act
     // on one file, and a follow waits on it.
-    const bool several = o.command == Command::Analyse || o.command == Command::Check;
+    const bool several = o.command == Command::Analyse || o.command == Command::Check ||
+                         o.command == Command::Summary;
     if (o.files.size() > 1 && (!several || o.follow)) {
         error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
         return std::nullopt;

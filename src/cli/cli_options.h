@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version };
+enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Summary };
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -64,7 +64,7 @@ inline constexpr int kExitAnalysisFailed = 2;
 // than a fault (2), a fault worse than none (0).
 int WorseStatus(int a, int b);
 
-// Parses argv against the six forms of kUsage. A long option's value follows it as the next
+// Parses argv against the forms of kUsage. A long option's value follows it as the next
 // argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
 // option, a value given to an option without one, a missing FILE, several FILEs where the form
 // takes one, FILE "-" given twice, or a side file asked for with FILE "-" is a usage error: returns

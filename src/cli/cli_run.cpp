@@ -18,6 +18,7 @@
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/repair_report.h"
+#include "cli/summary_report.h"
 #include "cli/text_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
@@ -97,6 +98,7 @@ int RunEachFile(const CliOptions& options, bool outputClosed) {
 int RunFile(const CliOptions& options, bool outputClosed) {
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
+    if (options.command == Command::Summary) return RunSummary(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll;

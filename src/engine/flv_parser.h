@@ -139,6 +139,8 @@ private:
     void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
     void WriteNalUnit(const std::uint8_t* unit, std::size_t length);
 
+    // The segment of the tag just read, from `beginPos` to the input's position.
+    void RecordSegment(std::int64_t beginPos);
     // Filled in for the observer by the type parsers of a tag that was read completely.
     void ObserveData(const std::uint8_t* head, std::size_t headSize, const std::uint8_t* rest,
                      std::size_t restSize);

@@ -81,7 +81,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     // are no H.264 and would make the file undecodable.
     if (avc && m_state.videoFile.isOpen()) WriteH264Data(data, remaining, avcPacketType);
     // An AVC sequence header is decoder configuration, not a frame.
-    if (!avc || avcPacketType != kAvcSequenceHeader)
+    if (m_state.keepTagRecords && (!avc || avcPacketType != kAvcSequenceHeader))
         m_state.videoTimestamps.push_back(tag.timestamp);
     if (avc && avcPacketType == kAvcSequenceHeader && remaining >= 4) {
         m_state.avcProfile = data[1];  // AVCProfileIndication
