@@ -15,7 +15,6 @@
 #include "cli/json_objects.h"
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
-#include "engine/observer_list.h"
 #include "presentation/analysis_session.h"
 #include "presentation/summary_texts.h"
 
@@ -151,13 +150,12 @@ int RunSummary(const CliOptions& options, bool outputClosed) {
     checkOptions.jumpThresholdMs = options.jumpMs;
     engine::StreamCheck check(checkOptions);
     engine::FileSummary summary;
-    engine::ObserverList observers{&summary, &check};
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
     // The whole file, whatever its length: nothing is kept per tag.
     parseOptions.keepTagRecords = false;
     UnlistedListener listener(options.quiet);
-    parser.ParseFLVFile(path, parseOptions, listener, &observers);
+    parser.ParseFLVFile(path, parseOptions, listener, engine::TagObservers{&summary, &check});
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {
         WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
         return kExitNothingAnalysed;

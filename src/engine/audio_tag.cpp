@@ -42,26 +42,18 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
         return false;
     }
     ObserveData(head, aac ? 2 : 1, data, remaining);
-    // Only raw AAC frames go to the side file.
-    const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTag(
             8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
             EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));
     }
-    if (written) WriteAudioData(data, remaining, aacPacketType);
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the
     // series of frame intervals.
     if (m_state.keepTagRecords && (!aac || aacPacketType != kAacSequenceHeader))
         m_state.audioTimestamps.push_back(tag.timestamp);
     ++m_state.audioTagCount;
     return true;
-}
-
-void FlvParser::WriteAudioData(const std::uint8_t* data, std::size_t length,
-                               std::uint8_t aacPacketType) {
-    if (aacPacketType != kAacSequenceHeader) m_state.audioFile.write(data, length);
 }
 
 }  // namespace engine

@@ -30,41 +30,6 @@ public:
     void OnFlvMessage(std::string_view) override {}
 };
 
-// The check and the planner in one walk.
-class BothObservers final : public engine::TagObserver {
-public:
-    BothObservers(engine::TagObserver& a, engine::TagObserver& b) : m_a(a), m_b(b) {}
-    void OnFileHeader(const std::uint8_t* bytes, std::size_t size) override {
-        m_a.OnFileHeader(bytes, size);
-        m_b.OnFileHeader(bytes, size);
-    }
-    void OnTag(const engine::ObservedTag& tag) override {
-        m_a.OnTag(tag);
-        m_b.OnTag(tag);
-    }
-    void OnTagFault(std::int64_t offset, const std::uint8_t* header, engine::TagFault fault,
-                    std::int64_t endOfData) override {
-        m_a.OnTagFault(offset, header, fault, endOfData);
-        m_b.OnTagFault(offset, header, fault, endOfData);
-    }
-    void OnTrailingBytes(std::int64_t offset, std::size_t count) override {
-        m_a.OnTrailingBytes(offset, count);
-        m_b.OnTrailingBytes(offset, count);
-    }
-    void OnSkipped(std::int64_t begin, std::int64_t end, bool found) override {
-        m_a.OnSkipped(begin, end, found);
-        m_b.OnSkipped(begin, end, found);
-    }
-    void OnWalkEnd(engine::WalkEnd walkEnd, std::int64_t endOfData) override {
-        m_a.OnWalkEnd(walkEnd, endOfData);
-        m_b.OnWalkEnd(walkEnd, endOfData);
-    }
-
-private:
-    engine::TagObserver& m_a;
-    engine::TagObserver& m_b;
-};
-
 // The check's findings that the repair mends as a whole (the header, the tags it cannot read,
 // onMetaData), with what it did; the rest it reports itself, tag by tag.
 const char* MendedByRewrite(std::string_view code) {
@@ -334,8 +299,8 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
         checkOptions.jumpThresholdMs = options.jumpMs;
         engine::StreamCheck check(checkOptions);
         RepairPlanner planner(options, parts, &changes, nullptr, reporter(0));
-        BothObservers both(check, planner);
-        parser.ParseFLVFile(input, parse, listener, &both);
+        // The check and the planner in one walk.
+        parser.ParseFLVFile(input, parse, listener, engine::TagObservers{&check, &planner});
         if (parser.walkEnd() == engine::WalkEnd::NotRun) {
             result.error = Say(input, ": ", std::strerror(parser.openError()));
             return result;

@@ -173,11 +173,11 @@ void RepairPlanner::Script(const engine::ObservedTag& tag, std::uint8_t typeByte
         ++m_metaDataSeen;
         if (!m_firstKeysTaken) {
             m_firstKeysTaken = true;
-            if (measuring()) part().kept = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) part().kept = KeepOtherKeys(*tag.script);
         } else if (m_options.split) {
             m_pushPending = true;
             m_pushOffset = tag.offset;
-            if (measuring()) m_pushKeys = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) m_pushKeys = KeepOtherKeys(*tag.script);
         }
         return;
     }

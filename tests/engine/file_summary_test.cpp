@@ -6,7 +6,6 @@
 
 #include "check_fixtures.h"
 #include "engine/file_summary.h"
-#include "engine/observer_list.h"
 #include "engine/stream_check.h"
 #include "engine_test_support.h"
 
@@ -30,12 +29,12 @@ struct Walk {
 };
 
 void WalkFile(Walk& walk, const std::string& path, bool keepTagRecords) {
-    engine::ObserverList observers{&walk.summary, &walk.check};
     engine::ParseOptions options;
     options.resync = true;
     options.keepTagRecords = keepTagRecords;
     RecordingListener listener;
-    walk.parser.ParseFLVFile(path, options, listener, &observers);
+    walk.parser.ParseFLVFile(path, options, listener,
+                             engine::TagObservers{&walk.summary, &walk.check});
 }
 
 TEST(TagRecords, WalkWithoutThemObservesTheSameTagsAndKeepsNone) {
