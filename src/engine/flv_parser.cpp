@@ -5,32 +5,32 @@
 
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
+#include "engine/flv_format.h"
 #include "engine/resource_strings.h"
 #include "engine/rtmp_log_hook.h"
 
 namespace engine {
 namespace {
 
+using flv::kAudioTag;
+using flv::kFileHeaderSize;
+using flv::kPreviousTagSizeSize;
+using flv::kScriptTag;
+using flv::kTagHeaderSize;
+using flv::kVideoTag;
+
 constexpr const char* kFailedToOpenFile = "Failed to open file!";
 constexpr const char* kFailedToParseHeader = "Failed to parse flv header!";
 constexpr const char* kTagIndexExceeds = "Warning:tag idx exceeds.";
 
-constexpr std::size_t kFileHeaderSize = 9;
-constexpr std::size_t kTagHeaderSize = 11;
-constexpr std::size_t kPreviousTagSizeSize = 4;
-
 // With "Limit 5000 items" the walk ends once this many audio and video tags are parsed.
 constexpr std::uint64_t kTagLimit = 5000;
-
-constexpr int kAudioTag = 8;
-constexpr int kVideoTag = 9;
-constexpr int kScriptTag = 18;
 
 }  // namespace
 
 TagHeader DecodeTagHeader(const std::uint8_t* header) {
     TagHeader tag;
-    tag.tagType = header[0] & 0x1F;
+    tag.tagType = header[0] & flv::kTagTypeMask;
     tag.dataSize = ReadBE24(header + 1);
     // Timestamp holds the lower 24 bits, TimestampExtended the upper 8.
     tag.timestamp = ReadBE24(header + 4) | (std::uint32_t{header[7]} << 24);

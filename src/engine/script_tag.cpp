@@ -4,6 +4,7 @@
 #include "engine/amf_document.h"
 #include "engine/code_tables.h"
 #include "engine/engine_log.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 #include "engine/rtmp_log_hook.h"
 
@@ -89,7 +90,8 @@ bool FlvParser::ParseScriptTag(const TagHeader& tag) {
     }
     ObserveData(nullptr, 0, body, tag.dataSize, &document);
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(18, static_cast<int>(tag.dataSize), tag.timestamp, 0, 0, {});
+        m_state.listener->OnFlvTag(flv::kScriptTag, static_cast<int>(tag.dataSize), tag.timestamp,
+                                   0, 0, {});
     }
     return true;
 }

@@ -3,14 +3,10 @@
 #include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/enhanced_fourcc.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 namespace {
-
-constexpr std::uint8_t kSoundFormatAac = 10;
-constexpr std::uint8_t kAacSequenceHeader = 0;
-constexpr int kCodecAvc = 7;
-constexpr std::uint8_t kAvcSequenceHeader = 0;
 
 // Annex B start code written before every parameter set and NAL unit.
 constexpr std::uint8_t kStartCode[4] = {0x00, 0x00, 0x00, 0x01};
@@ -50,14 +46,14 @@ void SideFileWriter::Close(SideFile& file) {
 }
 
 void SideFileWriter::OnTag(const ObservedTag& tag) {
-    if (tag.tagType == 8 && m_audio.isOpen()) WriteAudio(tag);
-    if (tag.tagType == 9 && m_video.isOpen()) WriteVideo(tag);
+    if (tag.tagType == flv::kAudioTag && m_audio.isOpen()) WriteAudio(tag);
+    if (tag.tagType == flv::kVideoTag && m_video.isOpen()) WriteVideo(tag);
 }
 
 // Only raw AAC frames go to the side file, without their two header bytes.
 void SideFileWriter::WriteAudio(const ObservedTag& tag) {
-    const bool aac = (tag.head[0] >> 4) == kSoundFormatAac;
-    if (aac && tag.headSize == 2 && tag.head[1] != kAacSequenceHeader)
+    const bool aac = flv::SoundFormat(tag.head[0]) == flv::kSoundFormatAac;
+    if (aac && tag.headSize == 2 && tag.head[1] != flv::kAacSequenceHeader)
         m_audio.write(tag.rest, tag.restSize);
 }
 
@@ -66,8 +62,9 @@ void SideFileWriter::WriteAudio(const ObservedTag& tag) {
 // type, no CodecID.
 void SideFileWriter::WriteVideo(const ObservedTag& tag) {
     const std::uint8_t flags = tag.head[0];
-    if (IsEnhancedVideo(flags) || (flags & 0x0F) != kCodecAvc || tag.headSize != 5) return;
-    if (tag.head[1] == kAvcSequenceHeader) {
+    if (IsEnhancedVideo(flags) || flv::CodecId(flags) != flv::kCodecAvc || tag.headSize != 5)
+        return;
+    if (tag.head[1] == flv::kAvcSequenceHeader) {
         WriteConfiguration(tag.rest, tag.restSize);
     } else {
         WriteNalUnits(tag.rest, tag.restSize);

@@ -2,17 +2,15 @@
 
 #include "engine/engine_log.h"
 #include "engine/enhanced_fourcc.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 
 namespace engine {
-namespace {
 
-constexpr int kCodecAvc = 7;
-constexpr int kCodecVp6 = 4;
-constexpr int kCodecVp6Alpha = 5;
-constexpr std::uint8_t kAvcSequenceHeader = 0;
-
-}  // namespace
+using flv::kAvcSequenceHeader;
+using flv::kCodecAvc;
+using flv::kCodecVp6;
+using flv::kCodecVp6Alpha;
 
 bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     ParseScope scope;
@@ -25,7 +23,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
                                                  "[ParseVideoTag] read video header failed");
     if (flagsByte == nullptr) return false;
     const std::uint8_t flags = *flagsByte;
-    const int codecId = flags & 0x0F;
+    const int codecId = flv::CodecId(flags);
 
     std::uint8_t avcPacketType = 0;
     std::uint8_t head[5] = {flags};
@@ -64,7 +62,8 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(9, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
+        m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
+                                   flags,
                                    EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
     }
     // An AVC sequence header is decoder configuration, not a frame.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/amf_document.h"
+#include "engine/byte_writer.h"
 
 namespace repair {
 namespace {
@@ -44,18 +45,11 @@ AVal Val(std::string_view text) {
 
 class AmfOut {
 public:
-    void raw(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-    }
-    void byte(std::uint8_t value) { m_bytes.push_back(value); }
-    void u32(std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            byte(static_cast<std::uint8_t>(value >> shift));
-    }
+    void raw(const void* data, std::size_t size) { m_out.bytes(data, size); }
+    void byte(std::uint8_t value) { m_out.u8(value); }
+    void u32(std::uint32_t value) { m_out.u32(value); }
     void name(std::string_view text) {
-        byte(static_cast<std::uint8_t>(text.size() >> 8));
-        byte(static_cast<std::uint8_t>(text.size()));
+        m_out.u16(text.size());
         raw(text.data(), text.size());
     }
     void number(double value) {
@@ -87,6 +81,7 @@ public:
 
 private:
     std::vector<std::uint8_t> m_bytes;
+    engine::ByteWriter m_out{m_bytes};
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/byte_writer.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 #include "engine/stream_check.h"
 #include "repair/output_file.h"
@@ -18,8 +20,11 @@ namespace {
 
 using engine::checktext::Say;
 
-constexpr std::size_t kFileHeaderSize = 13;
-constexpr std::size_t kTagOverhead = 15;  // the tag header and the PreviousTagSize
+using engine::flv::kTagHeaderSize;
+using engine::flv::kTagOverhead;
+// The file header and PreviousTagSize0.
+constexpr std::size_t kFileHeaderSize =
+    engine::flv::kFileHeaderSize + engine::flv::kPreviousTagSizeSize;
 
 // The walk's tags need not be listed.
 class QuietListener final : public engine::TagListener {
@@ -79,10 +84,6 @@ bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t
 bool SameFile(const struct stat& a, const std::string& path) {
     struct stat b {};
     return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void PutBE(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // What is taken off every timestamp of a part, and its onMetaData.
@@ -175,30 +176,34 @@ public:
         OutputFile& file = m_files[index];
         if (!file.create(m_paths[index], m_error)) return;
         const PartPlan& p = m_parts[index];
-        std::vector<std::uint8_t> head = {'F', 'L', 'V', 1};
-        head.push_back(
-            static_cast<std::uint8_t>((p.hasAudio ? 0x04 : 0) | (p.hasVideo ? 0x01 : 0)));
-        PutBE(head, 9, 4);
-        PutBE(head, 0, 4);
-        head.push_back(18);
-        PutBE(head, p.metadata.size(), 3);
-        PutBE(head, 0, 7);
+        namespace flv = engine::flv;
+        std::vector<std::uint8_t> head;
+        engine::ByteWriter out(head);
+        out.bytes("FLV", 3);
+        out.u8(1);  // version
+        out.u8((p.hasAudio ? flv::kHasAudio : 0) | (p.hasVideo ? flv::kHasVideo : 0));
+        out.u32(flv::kFileHeaderSize);  // DataOffset
+        out.u32(0);                     // PreviousTagSize0
+        // The onMetaData tag: at 0 ms, StreamID 0.
+        out.u8(flv::kScriptTag);
+        out.u24(p.metadata.size());
+        out.uintBE(7, 0);
         Write(head.data(), head.size());
         Write(p.metadata.data(), p.metadata.size());
         std::vector<std::uint8_t> size;
-        PutBE(size, 11 + p.metadata.size(), 4);
+        engine::ByteWriter(size).u32(kTagHeaderSize + p.metadata.size());
         Write(size.data(), size.size());
     }
 
     void Tag(const std::uint8_t* header, const std::uint8_t* head, std::size_t headSize,
              const std::uint8_t* rest, std::size_t restSize) override {
         if (!m_error.empty() || !m_current) return;
-        Write(header, 11);
+        Write(header, kTagHeaderSize);
         Write(head, headSize);
         Write(rest, restSize);
         std::vector<std::uint8_t> size;
-        size.reserve(4);
-        PutBE(size, 11 + headSize + restSize, 4);
+        size.reserve(engine::flv::kPreviousTagSizeSize);
+        engine::ByteWriter(size).u32(kTagHeaderSize + headSize + restSize);
         Write(size.data(), size.size());
     }
 
