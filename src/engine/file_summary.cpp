@@ -9,21 +9,22 @@
 #include "engine/code_tables.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 namespace {
 
-constexpr int kAudioTag = 8;
-constexpr int kVideoTag = 9;
-constexpr int kScriptTag = 18;
-constexpr int kCodecAvc = 7;
+using flv::kAudioTag;
+using flv::kCodecAvc;
+using flv::kScriptTag;
+using flv::kSoundFormatAac;
+using flv::kVideoTag;
 constexpr int kCodecHevc = 12;  // the Chinese CDNs' legacy HEVC
-constexpr int kSoundFormatAac = 10;
+// Sequence header (AVCPacketType, AACPacketType) and SequenceStart (Enhanced RTMP) alike.
 constexpr std::uint32_t kSequenceStart = 0;
 constexpr std::uint32_t kCodedFrames = 1;
 constexpr std::uint32_t kVideoMultitrack = 6;
 constexpr std::uint32_t kAudioMultitrack = 5;
-constexpr std::uint32_t kKeyFrame = 1;
 // The legacy header's fields before an AVC or HEVC record: flags, AVCPacketType and
 // CompositionTime.
 constexpr std::size_t kAvcHeadSize = 5;
@@ -118,7 +119,7 @@ void FileSummary::VideoFormat(const ObservedTag& tag, StreamSummary& stream) {
         EnhancedFormat(tag, true, stream);
         return;
     }
-    const int codec = flags & 0x0F;
+    const int codec = flv::CodecId(flags);
     if (stream.codec.empty()) stream.codec = VideoCodecName(codec);
     if (stream.width || (codec != kCodecAvc && codec != kCodecHevc)) return;
     if (tag.headSize < kAvcHeadSize || tag.head[1] != kSequenceStart) return;
@@ -136,7 +137,7 @@ void FileSummary::AudioFormat(const ObservedTag& tag, StreamSummary& stream) {
         EnhancedFormat(tag, false, stream);
         return;
     }
-    const int soundFormat = flags >> 4;
+    const int soundFormat = flv::SoundFormat(flags);
     if (stream.codec.empty()) stream.codec = AudioCodecName(soundFormat);
     if (stream.sampleRate) return;
     if (soundFormat != kSoundFormatAac) {
@@ -176,11 +177,11 @@ void FileSummary::EnhancedFormat(const ObservedTag& tag, bool video, StreamSumma
     if (multitrack) return;
     const std::span<const std::uint8_t> body(reader.current(), reader.remaining());
     if (video) {
-        const std::uint32_t frameType = (first >> 4) & 0x07;
+        const int frameType = (first >> 4) & 0x07;  // bit 7 is IsExHeader
         std::optional<SpsPictureSize> picture;
         if (packetType == kSequenceStart) {
             picture = SequenceStartPictureSize(fourCc, body);
-        } else if (packetType == kCodedFrames && frameType == kKeyFrame) {
+        } else if (packetType == kCodedFrames && frameType == flv::kKeyFrame) {
             picture = KeyFramePictureSize(fourCc, body);
         }
         if (picture) {
