@@ -79,7 +79,7 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     parseOptions.resync = options.resync;
     // The check needs no record of each tag, so that its memory does not grow with the file.
     parseOptions.keepTagRecords = false;
-    UnlistedListener listener(options.quiet);
+    RowlessListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, &check);
     // What else went wrong is among the findings.
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {

@@ -55,6 +55,7 @@ constexpr const char* kDetails =
     "  vexlor-cli --check --json *.flv | jq -c 'select(.errors > 0) | .file'\n"
     "  vexlor-cli --summary --json movie.flv | jq .video.fps\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --timeline --step 250 movie.flv\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace

@@ -39,11 +39,12 @@ private:
     std::function<void(std::int32_t)> m_rowSink;
 };
 
-// The engine's reports without a list, for the reports that walk a whole file and keep no row
-// per tag (keeping one would only cost memory); the messages go where the analysis's go.
-class UnlistedListener final : public engine::TagListener {
+// The engine's reports without a list, for the reports that walk the whole file (--check,
+// --summary, --timeline): keeping a row per tag would only cost memory. Its messages go where the
+// analysis's go.
+class RowlessListener final : public engine::TagListener {
 public:
-    explicit UnlistedListener(bool quiet) : m_messages(stderr, quiet) {}
+    explicit RowlessListener(bool quiet) : m_messages(stderr, quiet) {}
     bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
         return false;
     }

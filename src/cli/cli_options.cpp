@@ -18,6 +18,8 @@ const char* const kUsage =
     "       vexlor-cli --summary [--json] [--resync] [--jump-ms MS] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
+    "       vexlor-cli --timeline [--json] [--step MS] [--resync]\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
 
 const char* const kSeeHelp = "Try 'vexlor-cli --help' for more information.\n";
@@ -46,7 +48,9 @@ enum Option : unsigned {
     kFollow = 1u << 17,
     kIdle = 1u << 18,
     kQuiet = 1u << 19,
-    kSummary = 1u << 20,
+    kTimeline = 1u << 20,
+    kStep = 1u << 21,
+    kSummary = 1u << 22,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -123,6 +127,16 @@ constexpr OptionEntry kOptions[] = {
      .value = "SECONDS",
      .id = kIdle,
      .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
+    {.name = "--timeline",
+     .id = kTimeline,
+     .description = "report what the stream does over time: per step of media time the video and "
+                    "audio bitrate, frame rate, key frames, I/P/B frames, A/V drift and largest "
+                    "interval, then the GOPs; over the whole file"},
+    {.name = "--step",
+     .value = "MS",
+     .id = kStep,
+     .description = "with --timeline, the rows' step of media time in milliseconds, 1 to 3600000 "
+                    "(default 1000)"},
     {.name = "--quiet",
      .alias = "-q",
      .id = kQuiet,
@@ -145,6 +159,8 @@ constexpr unsigned kSummaryAccepts = kSummary | kJson | kResync | kJumpMs | kQui
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
+constexpr unsigned kTimelineAccepts =
+    kTimeline | kJson | kStep | kResync | kFollow | kIdle | kQuiet;
 constexpr unsigned kCaptureAccepts =
     kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
@@ -212,6 +228,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
         case kIdle:
             if (!parseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
                 error = "--idle takes a whole number of seconds from 1 to 4294967295";
+                return false;
+            }
+            return true;
+        case kStep:
+            if (!parseNumber(value, o.stepMs) || o.stepMs == 0 || o.stepMs > 3'600'000) {
+                error = "--step takes a number of milliseconds from 1 to 3600000";
                 return false;
             }
             return true;
@@ -325,7 +347,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "--check does not go with --repair";
         return std::nullopt;
     }
-    if (given & kRepair) {
+    if (given & kTimeline) {
+        o.command = Command::Timeline;
+        accepted = kTimelineAccepts;
+        form = "--timeline";
+    } else if (given & kRepair) {
         o.command = Command::Repair;
         accepted = kRepairAccepts;
         form = "--repair";
@@ -375,8 +401,8 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "no FILE given";
         return std::nullopt;
     }
-    // Each FILE of the analysis and of the check gets a report of its own; the other forms act
-    // on one file, and a follow waits on it.
+    // Each FILE of the analysis, the check and the summary gets a report of its own; the other
+    // forms act on one file, and a follow waits on it.
     const bool several = o.command == Command::Analyse || o.command == Command::Check ||
                          o.command == Command::Summary;
     if (o.files.size() > 1 && (!several || o.follow)) {

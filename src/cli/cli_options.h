@@ -11,7 +11,18 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Summary };
+enum class Command {
+    Analyse,
+    Hex,
+    HexAll,
+    Capture,
+    Check,
+    Repair,
+    Help,
+    Version,
+    Timeline,
+    Summary
+};
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -43,6 +54,8 @@ struct CliOptions {
     // the capture, or --idle seconds without growth (0: no such end).
     bool follow = false;
     std::uint32_t idleSeconds = 0;
+    // --timeline: the rows' step of media time, 1 to 3,600,000 ms.
+    std::uint32_t stepMs = 1000;
     // -q: none of the window's message-box texts that tell of success ("Finish!", the end of a
     // capture) and no capture sizes on standard error; errors and their reasons still.
     bool quiet = false;

@@ -20,6 +20,7 @@
 #include "cli/repair_report.h"
 #include "cli/summary_report.h"
 #include "cli/text_report.h"
+#include "cli/timeline_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
 #include "presentation/analysis_session.h"
@@ -96,6 +97,7 @@ int RunEachFile(const CliOptions& options, bool outputClosed) {
 }
 
 int RunFile(const CliOptions& options, bool outputClosed) {
+    if (options.command == Command::Timeline) return RunTimeline(options, outputClosed);
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
     if (options.command == Command::Summary) return RunSummary(options, outputClosed);

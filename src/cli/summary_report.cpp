@@ -154,7 +154,7 @@ int RunSummary(const CliOptions& options, bool outputClosed) {
     parseOptions.resync = options.resync;
     // The whole file, whatever its length: nothing is kept per tag.
     parseOptions.keepTagRecords = false;
-    UnlistedListener listener(options.quiet);
+    RowlessListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, engine::TagObservers{&summary, &check});
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {
         WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
