@@ -21,6 +21,7 @@ enum class Command {
     Help,
     Version,
     Timeline,
+    Tag,
     Summary
 };
 
@@ -34,7 +35,7 @@ struct CliOptions {
     bool audioOut = false;
     bool json = false;
     std::optional<std::string> lang;  // "en" or "zh"
-    // A row of the tag list; rows are numbered as signed 32-bit numbers from 0.
+    // A row of the tag list (--hex, --tag); rows are numbered as signed 32-bit numbers from 0.
     std::int32_t hexRow = 0;
     // FILE; with several FILEs (the analysis and --check), the first of them.
     std::string file;
