@@ -54,6 +54,7 @@ constexpr const char* kDetails =
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
     "  vexlor-cli --check --json *.flv | jq -c 'select(.errors > 0) | .file'\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --timeline --step 250 movie.flv\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace

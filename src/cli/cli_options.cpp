@@ -17,6 +17,8 @@ const char* const kUsage =
     "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
+    "       vexlor-cli --timeline [--json] [--step MS] [--resync]\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
 
 const char* const kSeeHelp = "Try 'vexlor-cli --help' for more information.\n";
@@ -45,6 +47,8 @@ enum Option : unsigned {
     kFollow = 1u << 17,
     kIdle = 1u << 18,
     kQuiet = 1u << 19,
+    kTimeline = 1u << 20,
+    kStep = 1u << 21,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -116,6 +120,16 @@ constexpr OptionEntry kOptions[] = {
      .value = "SECONDS",
      .id = kIdle,
      .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
+    {.name = "--timeline",
+     .id = kTimeline,
+     .description = "report what the stream does over time: per step of media time the video and "
+                    "audio bitrate, frame rate, key frames, I/P/B frames, A/V drift and largest "
+                    "interval, then the GOPs; over the whole file"},
+    {.name = "--step",
+     .value = "MS",
+     .id = kStep,
+     .description = "with --timeline, the rows' step of media time in milliseconds, 1 to 3600000 "
+                    "(default 1000)"},
     {.name = "--quiet",
      .alias = "-q",
      .id = kQuiet,
@@ -137,6 +151,8 @@ constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow 
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
+constexpr unsigned kTimelineAccepts =
+    kTimeline | kJson | kStep | kResync | kFollow | kIdle | kQuiet;
 constexpr unsigned kCaptureAccepts =
     kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
@@ -204,6 +220,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
         case kIdle:
             if (!parseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
                 error = "--idle takes a whole number of seconds from 1 to 4294967295";
+                return false;
+            }
+            return true;
+        case kStep:
+            if (!parseNumber(value, o.stepMs) || o.stepMs == 0 || o.stepMs > 3'600'000) {
+                error = "--step takes a number of milliseconds from 1 to 3600000";
                 return false;
             }
             return true;
@@ -319,6 +341,7 @@ struct Form {
 // The first form whose option was given chooses; --check and --repair exclude each other.
 std::optional<Form> ChooseForm(unsigned given, std::string& error) {
     static constexpr Form kForms[] = {
+        {kTimeline, Command::Timeline, kTimelineAccepts, "--timeline"},
         {kRepair, Command::Repair, kRepairAccepts, "--repair"},
         {kCheck, Command::Check, kCheckAccepts, "--check"},
         {kCapture, Command::Capture, kCaptureAccepts, "--capture"},
