@@ -9,7 +9,7 @@
 
 #include "cli/cli_follow.h"
 #include "cli/cli_listener.h"
-#include "cli/cli_run.h"
+#include "cli/run_status.h"
 #include "cli/failure_reasons.h"
 #include "cli/json_objects.h"
 #include "cli/utf8_text.h"
