@@ -11,13 +11,15 @@
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/run_status.h"
+#include "cli/tag_output.h"
 #include "cli/text_report.h"
 #include "presentation/analysis_session.h"
 
 namespace cli {
 
 int RunAnalysis(const CliOptions& options, bool outputClosed) {
-    const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
+    const bool hex = options.command == Command::Hex || options.command == Command::HexAll ||
+                     options.command == Command::Tag;
     // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes (like
     // those of standard input) cannot be read a second time.
     if (hex && (options.file == kStandardInput || !HexCanReadAgain(options.file))) {
@@ -70,9 +72,11 @@ int RunAnalysis(const CliOptions& options, bool outputClosed) {
 
     bool written = true;
     if (hex) {
-        const HexOutput output = options.command == Command::Hex
-                                     ? WriteRowHex(stdout, session, listener, options.hexRow)
-                                     : WriteShowAll(stdout, session, listener);
+        const HexOutput output =
+            options.command == Command::Hex ? WriteRowHex(stdout, session, listener, options.hexRow)
+            : options.command == Command::Tag
+                ? WriteRowTag(stdout, session, listener, options.hexRow, options.json, shownFile)
+                : WriteShowAll(stdout, session, listener);
         if (output == HexOutput::Refused) return kExitNothingAnalysed;
         written = output == HexOutput::Written;
     } else if (text) {

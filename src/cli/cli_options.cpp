@@ -11,6 +11,7 @@ const char* const kUsage =
     "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] [-q] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] [-q] --hex-all FILE\n"
+    "       vexlor-cli [--no-limit] [--lang en|zh] [--json] [-q] --tag ROW FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
     "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
@@ -49,6 +50,7 @@ enum Option : unsigned {
     kQuiet = 1u << 19,
     kTimeline = 1u << 20,
     kStep = 1u << 21,
+    kTag = 1u << 22,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -83,6 +85,11 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--hex-all",
      .id = kHexAll,
      .description = "print the whole analysed range as hex, as Show all does"},
+    {.name = "--tag",
+     .value = "ROW",
+     .id = kTag,
+     .description = "print every field of list row ROW's tag with its offset and length, as a "
+                    "tree (with --json: as JSON)"},
     {.name = "--capture",
      .value = "URL",
      .id = kCapture,
@@ -153,6 +160,7 @@ constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
 constexpr unsigned kTimelineAccepts =
     kTimeline | kJson | kStep | kResync | kFollow | kIdle | kQuiet;
+constexpr unsigned kTagAccepts = kNoLimit | kLang | kTag | kJson | kQuiet;
 constexpr unsigned kCaptureAccepts =
     kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
@@ -198,6 +206,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
         case kHex:
             if (!parseNumber(value, o.hexRow) || o.hexRow < 0) {
                 error = "--hex takes a row number from 0 to 2147483647";
+                return false;
+            }
+            return true;
+        case kTag:
+            if (!parseNumber(value, o.hexRow) || o.hexRow < 0) {
+                error = "--tag takes a row number from 0 to 2147483647";
                 return false;
             }
             return true;
@@ -347,6 +361,7 @@ std::optional<Form> ChooseForm(unsigned given, std::string& error) {
         {kCapture, Command::Capture, kCaptureAccepts, "--capture"},
         {kHex, Command::Hex, kHexAccepts, "--hex"},
         {kHexAll, Command::HexAll, kHexAllAccepts, "--hex-all"},
+        {kTag, Command::Tag, kTagAccepts, "--tag"},
     };
     if ((given & kCheck) && (given & kRepair)) {
         error = "--check does not go with --repair";

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Timeline };
+enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Timeline, Tag };
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -23,7 +23,7 @@ struct CliOptions {
     bool audioOut = false;
     bool json = false;
     std::optional<std::string> lang;  // "en" or "zh"
-    // A row of the tag list; rows are numbered as signed 32-bit numbers from 0.
+    // A row of the tag list (--hex, --tag); rows are numbered as signed 32-bit numbers from 0.
     std::int32_t hexRow = 0;
     // FILE; with several FILEs (the analysis and --check), the first of them.
     std::string file;
@@ -66,7 +66,7 @@ inline constexpr int kExitAnalysisFailed = 2;
 // than a fault (2), a fault worse than none (0).
 int WorseStatus(int a, int b);
 
-// Parses argv against the seven forms of kUsage. A long option's value follows it as the next
+// Parses argv against the forms of kUsage. A long option's value follows it as the next
 // argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
 // option, a value given to an option without one, a missing FILE, several FILEs where the form
 // takes one, FILE "-" given twice, or a side file asked for with FILE "-" is a usage error: returns
