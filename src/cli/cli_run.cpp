@@ -11,6 +11,7 @@
 #include "cli/cli_help.h"
 #include "cli/repair_report.h"
 #include "cli/run_status.h"
+#include "cli/summary_report.h"
 #include "cli/timeline_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
@@ -80,6 +81,7 @@ int RunFile(const CliOptions& options, bool outputClosed) {
     if (options.command == Command::Timeline) return RunTimeline(options, outputClosed);
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
+    if (options.command == Command::Summary) return RunSummary(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
     return RunAnalysis(options, outputClosed);
 }
