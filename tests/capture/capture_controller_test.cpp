@@ -133,7 +133,7 @@ TEST(CaptureController, ToolThatEndsByItselfReturnsToStoppedAndSaysSo) {
     EXPECT_EQ(inbox.sizes().back(), std::make_pair(id, std::string("0B")));
 
     const capture::CaptureStep ended = controller.ToolEnded(id);
-    EXPECT_EQ(ended.message, capture::kToolEndedMessage);
+    EXPECT_EQ(ended.message, engine::ResourceString(engine::ids::kRtmpEnded));
     ExpectStopped(ended, file);
     EXPECT_EQ(controller.state(), CaptureState::Stopped);
     EXPECT_FALSE(controller.IsCurrentCapture(id));
@@ -253,7 +253,8 @@ TEST_P(HttpFailureTest, OneMessageWithTheReasonAndIdleAgain) {
 
     ASSERT_TRUE(inbox.WaitForEnd(20s)) << url;
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_TRUE(ended.message.starts_with(capture::kHttpFailedMessage)) << ended.message;
+    EXPECT_TRUE(ended.message.starts_with(engine::ResourceString(engine::ids::kHttpFailed)))
+        << ended.message;
     EXPECT_NE(ended.message.find(GetParam().second), std::string::npos) << ended.message;
     EXPECT_EQ(controller.state(), CaptureState::Idle);
     ASSERT_TRUE(ended.controls);
@@ -306,7 +307,7 @@ TEST_P(HttpStaticTest, EndsByItselfWithTheWholeFile) {
 
     ASSERT_TRUE(inbox.WaitForEnd(20s));
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_EQ(ended.message, capture::kHttpEndedMessage);
+    EXPECT_EQ(ended.message, engine::ResourceString(engine::ids::kHttpEnded));
     ExpectStopped(ended, file);
     EXPECT_EQ(controller.state(), CaptureState::Stopped);
     EXPECT_EQ(capturetest::ReadText(file), capturetest::ReadText(server.staticFlv()));
@@ -333,7 +334,7 @@ TEST(HttpCapture, RedirectToALiveStreamAndStop) {
     const capture::CaptureStep start =
         controller.Start(server.url("/redirect/room.flv?sign=x&expires=1"));
     ASSERT_TRUE(start.controls) << start.message;
-    EXPECT_EQ(controller.RunningMessage(), capture::kHttpRunningMessage);
+    EXPECT_EQ(controller.RunningMessage(), engine::ResourceString(engine::ids::kHttpRunning));
     const std::string file = DataFolder(folder) + "room.flv";
     EXPECT_EQ(controller.captureFilePath(), file);
     ASSERT_TRUE(
