@@ -57,11 +57,15 @@ std::size_t StreamCheck::Add(const CheckCode& code, std::int64_t offset, std::in
 StreamCheck StreamCheck::FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
     StreamCheck copy(*this);
     copy.OnWalkEnd(walkEnd, endOfData);
+    copy.LeaveOutFinishedFileClaims();
+    return copy;
+}
+
+void StreamCheck::LeaveOutFinishedFileClaims() {
     // Both are found only at the end of a walk.
-    std::erase_if(copy.m_findings, [](const CheckFinding& f) {
+    std::erase_if(m_findings, [](const CheckFinding& f) {
         return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code;
     });
-    return copy;
 }
 
 std::size_t StreamCheck::errorCount() const {
@@ -271,9 +275,12 @@ void StreamCheck::OnSkipped(std::int64_t begin, std::int64_t end, bool found) {
     }
 }
 
+// The first copy of a counted finding is what a follow shows at once: it says what it counts,
+// and the end of the walk writes the count in.
 void StreamCheck::CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                              const std::string& what) {
-    if (early.count++ == 0) early.finding = Add(code, tag.offset, tag.row, what);
+    if (early.count++ == 0)
+        early.finding = Add(code, tag.offset, tag.row, Say(what, " (so far 1)"));
 }
 
 void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what) {
@@ -285,8 +292,12 @@ void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what)
     m_findings[early.finding].message = Say(early.count, " ", noun, what.substr(blank));
 }
 
-void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag) {
-    if (repeats.count++ == 0) repeats.finding = Add(code, tag.offset, tag.row, {});
+void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag,
+                              const std::string& what) {
+    if (repeats.count++ == 0) {
+        repeats.finding =
+            Add(code, tag.offset, tag.row, Say(what, " repeated unchanged (so far 1)"));
+    }
 }
 
 void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& what) {
@@ -298,6 +309,7 @@ void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& wh
 void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
     FinishRepeat(m_avcRepeats, "AVC sequence header");
     FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
+    FinishRepeat(m_metaRepeats, "onMetaData");
     for (const auto& [key, repeats] : m_exRepeats) {
         FinishRepeat(repeats, Say(key.second, " sequence start"));
     }
