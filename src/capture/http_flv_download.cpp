@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "capture/tag_boundary.h"
+#include "engine/flv_format.h"
 
 namespace capture {
 
@@ -21,7 +22,8 @@ constexpr int kPollMs = 1000;
 constexpr long kConnectTimeoutSeconds = 15;
 constexpr char kFlvSignature[] = {'F', 'L', 'V'};
 // The file header and PreviousTagSize0: any byte beyond them is media.
-constexpr std::uint64_t kHeaderBytes = 13;
+constexpr std::uint64_t kHeaderBytes =
+    engine::flv::kFileHeaderSize + engine::flv::kPreviousTagSizeSize;
 // Below this many bytes a second a transfer counts as receiving nothing: more than an FLV
 // header alone, far less than any stream with media.
 constexpr long kLowSpeedBytes = 16;

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/flv_format.h"
+
 namespace capture {
 
 namespace {
 
-// The 9-byte file header and PreviousTagSize0; the header's DataOffset is never used to seek,
-// as the analysis never does.
-constexpr std::uint64_t kHeaderEnd = 13;
-constexpr std::size_t kTagHeaderSize = 11;
-constexpr std::uint64_t kPreviousTagSizeSize = 4;
+using engine::flv::kPreviousTagSizeSize;
+using engine::flv::kTagHeaderSize;
+
+// The file header and PreviousTagSize0; the header's DataOffset is never used to seek, as the
+// analysis never does.
+constexpr std::uint64_t kHeaderEnd = engine::flv::kFileHeaderSize + kPreviousTagSizeSize;
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/flv_format.h"
+
 namespace capture {
 
 class TagBoundary {
@@ -25,7 +27,7 @@ private:
     // The tag being received: its first byte's offset, its header so far, and its end once
     // the header gave its DataSize (0 before).
     std::uint64_t m_tagBegin = 0;
-    std::uint8_t m_header[11] = {};
+    std::uint8_t m_header[engine::flv::kTagHeaderSize] = {};
     std::size_t m_headerBytes = 0;
     std::uint64_t m_tagEnd = 0;
 };

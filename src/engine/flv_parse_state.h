@@ -11,7 +11,6 @@
 #include "engine/flv_metadata.h"
 #include "engine/flv_seg_pos.h"
 #include "engine/segment_list.h"
-#include "engine/side_file.h"
 
 namespace engine {
 
@@ -51,8 +50,6 @@ using TimestampList = ChunkedList<std::uint32_t>;
 
 struct FlvParseState {
     FlvInput input;
-    SideFile videoFile;  // ".264"
-    SideFile audioFile;  // ".pcm"
     std::string baseName;
     TagListener* listener = nullptr;
     bool limitItems = false;
@@ -69,14 +66,12 @@ struct FlvParseState {
     std::uint64_t audioTagCount = 0;
     int avcProfile = 0;
     int avcLevel = 0;
-    int nalLengthSize = 0;
     int lastVideoCodecId = 0;
 
     SegmentList segments;
     TimestampList videoTimestamps;
     TimestampList audioTimestamps;
     FlvMetaData metaData;
-    std::vector<SideFileFailure> sideFileFailures;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 
@@ -27,17 +28,17 @@ std::string_view LevelName(CheckLevel level) {
 
 namespace {
 
-constexpr std::size_t kHeaderWithSize0 = 13;
-constexpr std::uint8_t kAudioFlag = 0x04;
-constexpr std::uint8_t kVideoFlag = 0x01;
+constexpr std::size_t kHeaderWithSize0 = flv::kFileHeaderSize + flv::kPreviousTagSizeSize;
+constexpr std::uint8_t kAudioFlag = flv::kHasAudio;
+constexpr std::uint8_t kVideoFlag = flv::kHasVideo;
 
 const char* TagTypeWord(int tagType) {
     switch (tagType) {
-        case 8:
+        case flv::kAudioTag:
             return "audio";
-        case 9:
+        case flv::kVideoTag:
             return "video";
-        case 18:
+        case flv::kScriptTag:
             return "script";
         default:
             return "unknown";
@@ -134,11 +135,11 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     if (streamId != 0) {
         Add(codes::kStreamId, tag.offset + 8, tag.row, Say("StreamID is ", streamId, ", not 0"));
     }
-    if ((tag.header[0] & 0xC0) != 0) {
+    if ((tag.header[0] & flv::kReservedTagBits) != 0) {
         Add(codes::kTypeReserved, tag.offset, tag.row,
             Say("reserved bits of the tag type byte 0x", HexByte(tag.header[0]), " are set"));
     }
-    if ((tag.header[0] & 0x20) != 0) {
+    if ((tag.header[0] & flv::kFilterBit) != 0) {
         Add(codes::kFilter, tag.offset, tag.row,
             "Filter bit set: the tag's data is encrypted or pre-processed, players cannot decode "
             "it");
@@ -147,13 +148,13 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     bool config = false;
     m_trackCounted = false;
     switch (tag.tagType) {
-        case 8:
+        case flv::kAudioTag:
             CheckAudio(tag, config);
             ++m_audio.tags;
             if (!config) Timestamp(m_audio, tag);
             if (!m_trackCounted) CountTrack(false, 0, tag.dataSize, tag, config);
             break;
-        case 9:
+        case flv::kVideoTag:
             CheckVideo(tag, config);
             ++m_video.tags;
             if (!config) Timestamp(m_video, tag);
@@ -235,7 +236,7 @@ void StreamCheck::Drift(const ObservedTag& tag) {
 
 void StreamCheck::OnTagFault(std::int64_t offset, const std::uint8_t* header, TagFault fault,
                              std::int64_t endOfData) {
-    const int tagType = header[0] & 0x1F;
+    const int tagType = header[0] & flv::kTagTypeMask;
     const std::uint32_t dataSize = ReadBE24(header + 1);
     switch (fault) {
         case TagFault::UnknownType:

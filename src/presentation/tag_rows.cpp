@@ -3,14 +3,12 @@
 #include <limits>
 
 #include "engine/code_tables.h"
+#include "engine/flv_format.h"
 #include "engine/resource_strings.h"
 #include "presentation/decimal_text.h"
 
 namespace presentation {
 namespace {
-
-constexpr int kAudioTag = 8;
-constexpr int kVideoTag = 9;
 
 // A real file holds a handful of FourCCs. Bounding the table keeps a forged file whose every
 // tag has a new FourCC from costing more memory per row than the record itself.
@@ -95,10 +93,10 @@ std::string TagRows::text(std::int32_t row, int column) const {
         case kColumnStreamId:
             return Decimal(tag.streamId);
         case kColumnFirstByte:
-            if (tag.tagType == kAudioTag)
+            if (tag.tagType == engine::flv::kAudioTag)
                 return engine::DescribeAudioTag(tag.firstByte, fourCc(tag),
                                                 engine::CurrentUiLanguage());
-            if (tag.tagType == kVideoTag)
+            if (tag.tagType == engine::flv::kVideoTag)
                 return engine::DescribeVideoTag(tag.firstByte, fourCc(tag),
                                                 engine::CurrentUiLanguage());
             return {};

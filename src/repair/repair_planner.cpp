@@ -8,6 +8,7 @@
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/enhanced_picture_size.h"
+#include "engine/flv_format.h"
 
 namespace repair {
 namespace {
@@ -19,8 +20,7 @@ constexpr std::size_t kRecentSteps = 15;
 // A tag before any frame of its part: it is written at the part's start.
 constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
 constexpr std::uint64_t kProgressEvery = 1024;
-constexpr std::uint8_t kFilterBit = 0x20;
-constexpr std::uint8_t kReservedBits = 0xC0;
+namespace flv = engine::flv;
 
 const engine::CheckCode& ChangeCode(const std::string& configKey) {
     if (configKey == "avc") return codes::kAvcConfigChange;
@@ -106,26 +106,27 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
     if (m_progress && ++m_tagsSeen % kProgressEvery == 0) m_progress(tag.offset);
     m_tagOffset = tag.offset;
     const std::uint8_t typeByte = tag.header[0];
-    if (tag.previousTagSize != 11 + tag.dataSize) {
-        Count("E201", codes::kPreviousTagSize, tag.offset + 11 + tag.dataSize,
+    if (tag.previousTagSize != flv::kTagHeaderSize + tag.dataSize) {
+        Count("E201", codes::kPreviousTagSize,
+              tag.offset + static_cast<std::int64_t>(flv::kTagHeaderSize) + tag.dataSize,
               "PreviousTagSize not 11 + DataSize", "rewritten");
     }
     if (tag.header[8] != 0 || tag.header[9] != 0 || tag.header[10] != 0) {
         Count("W202", codes::kStreamId, tag.offset + 8, "StreamID not 0", "set to 0");
     }
-    if ((typeByte & kReservedBits) != 0) {
+    if ((typeByte & flv::kReservedTagBits) != 0) {
         Count("W203", codes::kTypeReserved, tag.offset, "reserved bits of the type byte set",
               "cleared");
     }
-    const auto cleared = static_cast<std::uint8_t>(typeByte & ~kReservedBits);
-    if (tag.tagType == 18) {
+    const auto cleared = static_cast<std::uint8_t>(typeByte & ~flv::kReservedTagBits);
+    if (tag.tagType == flv::kScriptTag) {
         Script(tag, cleared);
         return;
     }
-    const Stream stream = tag.tagType == 8 ? Stream::Audio : Stream::Video;
+    const Stream stream = tag.tagType == flv::kAudioTag ? Stream::Audio : Stream::Video;
     StreamState& own = stream == Stream::Video ? m_video : m_audio;
     StreamState& other = stream == Stream::Video ? m_audio : m_video;
-    if ((typeByte & kFilterBit) != 0) {
+    if ((typeByte & flv::kFilterBit) != 0) {
         // Encrypted data cannot be read; it goes on as it is, in its place in time.
         Count("W204", codes::kFilter, tag.offset, "encrypted tags (Filter bit)",
               "copied unchanged");
@@ -173,11 +174,11 @@ void RepairPlanner::Script(const engine::ObservedTag& tag, std::uint8_t typeByte
         ++m_metaDataSeen;
         if (!m_firstKeysTaken) {
             m_firstKeysTaken = true;
-            if (measuring()) part().kept = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) part().kept = KeepOtherKeys(*tag.script);
         } else if (m_options.split) {
             m_pushPending = true;
             m_pushOffset = tag.offset;
-            if (measuring()) m_pushKeys = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) m_pushKeys = KeepOtherKeys(*tag.script);
         }
         return;
     }
@@ -333,7 +334,7 @@ void RepairPlanner::EmitBytes(std::uint8_t typeByte, std::int64_t timestamp,
                               const std::uint8_t* rest, std::size_t restSize,
                               std::optional<Stream> stream, bool frame, bool key) {
     const std::uint64_t dataSize = headSize + restSize;
-    const std::uint64_t size = 11 + dataSize + 4;
+    const std::uint64_t size = flv::kTagOverhead + dataSize;
     PartPlan& p = part();
     if (stream) m_partHasMedia = true;
     if (measuring()) {
