@@ -30,8 +30,8 @@ constexpr const char* kAbout =
 constexpr const char* kDetails =
     "\n"
     "An option's value may also follow an equals sign: --lang=zh, --hex=12.\n"
-    "FILE \"-\" reads standard input (not with --hex, --hex-all, --video-out or\n"
-    "--audio-out); a file named \"-\" is ./-.\n"
+    "FILE \"-\" reads standard input (not with --hex, --hex-all, --tag, --video-out\n"
+    "or --audio-out); a file named \"-\" is ./-.\n"
     "\n"
     "The analysis and --check take several FILEs: each file's report comes in\n"
     "turn after a line \"==> FILE <==\", or with --json as one object a line (JSON\n"
@@ -52,8 +52,10 @@ constexpr const char* kDetails =
     "\n"
     "Examples:\n"
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
+    "  vexlor-cli --tag 3 movie.flv\n"
     "  vexlor-cli --check --json *.flv | jq -c 'select(.errors > 0) | .file'\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --timeline --step 250 movie.flv\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace

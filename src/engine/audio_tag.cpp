@@ -41,6 +41,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     ObserveData(head, aac ? 2 : 1, data, remaining);
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
         m_state.listener->OnFlvTag(
             flv::kAudioTag, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
             EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));

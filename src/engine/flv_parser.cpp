@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/byte_reader.h"
+#include "engine/code_tables.h"
 #include "engine/engine_log.h"
 #include "engine/flv_format.h"
 #include "engine/resource_strings.h"
@@ -379,6 +380,15 @@ bool FlvParser::Resync(std::int64_t failedTag) {
             if (m_state.input.readAt(trailer, previousTagSize, sizeof previousTagSize) !=
                     sizeof previousTagSize ||
                 ReadBE32(previousTagSize) != dataSize + kTagHeaderSize) {
+                continue;
+            }
+            // Bytes that only look like a tag header seldom hold a video first byte whose
+            // fields all have a name.
+            std::uint8_t videoFlags = 0;
+            if (h[0] == kVideoTag &&
+                (m_state.input.readAt(candidate + static_cast<std::int64_t>(kTagHeaderSize),
+                                      &videoFlags, 1) != 1 ||
+                 !VideoFlagsNamed(videoFlags))) {
                 continue;
             }
             if (!m_state.input.seek(candidate)) return false;

@@ -6,6 +6,7 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/code_tables.h"
 #include "engine/flv_format.h"
 
 namespace engine {
@@ -32,6 +33,12 @@ constexpr std::size_t kHeaderWithSize0 = flv::kFileHeaderSize + flv::kPreviousTa
 constexpr std::uint8_t kAudioFlag = flv::kHasAudio;
 constexpr std::uint8_t kVideoFlag = flv::kHasVideo;
 
+// What W210 counts, in its first copy and with the count.
+const char* TagRepeatWhat(bool video) {
+    return video ? "video tag (the timestamp and bytes of the one before it)"
+                 : "audio tag (the timestamp and bytes of the one before it)";
+}
+
 const char* TagTypeWord(int tagType) {
     switch (tagType) {
         case flv::kAudioTag:
@@ -46,6 +53,11 @@ const char* TagTypeWord(int tagType) {
 }
 
 }  // namespace
+
+std::string UnnamedVideoText(std::uint8_t flags) {
+    return Say("video tag of FrameType ", flags >> 4, " and CodecID ", flags & 0x0F,
+               ": no table names one of them, so no player can tell what it holds");
+}
 
 StreamCheck::StreamCheck(CheckOptions options) : m_options(options) {}
 
@@ -147,6 +159,7 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
 
     bool config = false;
     m_trackCounted = false;
+    const bool repeated = m_repeats.Repeats(tag);
     switch (tag.tagType) {
         case flv::kAudioTag:
             CheckAudio(tag, config);
@@ -164,6 +177,10 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
             CheckScript(tag);
             return;
     }
+    // A repeated sequence header is I406's, I504's or I608's.
+    if (repeated && !config)
+        CountRepeat(m_tagRepeats[tag.tagType == flv::kVideoTag ? 1 : 0], codes::kTagRepeated, tag,
+                    TagRepeatWhat(tag.tagType == flv::kVideoTag));
     if (!config) Drift(tag);
 }
 
@@ -311,6 +328,13 @@ void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
     FinishRepeat(m_avcRepeats, "AVC sequence header");
     FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
     FinishRepeat(m_metaRepeats, "onMetaData");
+    FinishRepeat(m_tagRepeats[0], TagRepeatWhat(false));
+    FinishRepeat(m_tagRepeats[1], TagRepeatWhat(true));
+    if (m_unnamedVideo.count > 0) {
+        m_findings[m_unnamedVideo.finding].message =
+            Say(UnnamedVideoText(m_unnamedFlags), "; ", m_unnamedVideo.count,
+                " such tag(s), the first here");
+    }
     for (const auto& [key, repeats] : m_exRepeats) {
         FinishRepeat(repeats, Say(key.second, " sequence start"));
     }

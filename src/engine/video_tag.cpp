@@ -62,6 +62,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(VideoTagFacts({{head, headSize}, {data, remaining}}));
         m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
                                    flags,
                                    EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));

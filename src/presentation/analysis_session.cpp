@@ -18,6 +18,10 @@ std::string FileTruncatedMessage(const std::string& path) {
     return path + ": " + std::string(kFileTruncatedReason);
 }
 
+void AnalysisSession::EngineListener::OnFlvTagFacts(const engine::TagFacts& facts) {
+    m_session.m_rows.setNextFacts(facts);
+}
+
 bool AnalysisSession::EngineListener::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp,
                                                int streamId, std::uint8_t firstByte,
                                                std::string_view fourCc) {
