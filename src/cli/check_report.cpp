@@ -77,6 +77,8 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::StreamCheck check(checkOptions);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
+    // The check needs no record of each tag, so that its memory does not grow with the file.
+    parseOptions.keepTagRecords = false;
     RowlessListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, &check);
     // What else went wrong is among the findings.

@@ -40,7 +40,7 @@ private:
 };
 
 // The engine's reports without a list, for the reports that walk the whole file (--check,
-// --timeline): keeping a row per tag would only cost memory. Its messages go where the
+// --summary, --timeline): keeping a row per tag would only cost memory. Its messages go where the
 // analysis's go.
 class RowlessListener final : public engine::TagListener {
 public:

@@ -16,6 +16,7 @@ const char* const kUsage =
     "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
     "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
+    "       vexlor-cli --summary [--json] [--resync] [--jump-ms MS] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
     "       vexlor-cli --timeline [--json] [--step MS] [--resync]\n"
@@ -51,6 +52,7 @@ enum Option : unsigned {
     kTimeline = 1u << 20,
     kStep = 1u << 21,
     kTag = 1u << 22,
+    kSummary = 1u << 23,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -101,11 +103,16 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--check",
      .id = kCheck,
      .description = "report what is wrong with the file, one finding a line"},
+    {.name = "--summary",
+     .id = kSummary,
+     .description = "print the measured facts of the whole file, never limited: duration, size, "
+                    "tag counts, each stream's codec, frames, picture size or sample rate and "
+                    "channels, rates and timestamps, the check's counts"},
     {.name = "--jump-ms",
      .value = "MS",
      .id = kJumpMs,
-     .description = "with --check and --repair, a timestamp step over MS milliseconds is a jump "
-                    "(default 1000)"},
+     .description = "with --check, --summary and --repair, a timestamp step over MS "
+                    "milliseconds is a jump (default 1000)"},
     {.name = "--repair",
      .value = "OUT",
      .id = kRepair,
@@ -155,6 +162,7 @@ constexpr OptionEntry kOptions[] = {
 constexpr unsigned kAnalyseAccepts =
     kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle | kQuiet;
 constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle | kQuiet;
+constexpr unsigned kSummaryAccepts = kSummary | kJson | kResync | kJumpMs | kQuiet;
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
@@ -365,6 +373,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         o.command = Command::Check;
         accepted = kCheckAccepts;
         form = "--check";
+    } else if (given & kSummary) {
+        o.command = Command::Summary;
+        accepted = kSummaryAccepts;
+        form = "--summary";
     } else if (given & kCapture) {
         o.command = Command::Capture;
         accepted = kCaptureAccepts;
@@ -407,9 +419,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "no FILE given";
         return std::nullopt;
     }
-    // Each FILE of the analysis and of the check gets a report of its own; the other forms act
-    // on one file, and a follow waits on it.
-    const bool several = o.command == Command::Analyse || o.command == Command::Check;
+    // Each FILE of the analysis, the check and the summary gets a report of its own; the other
+    // forms act on one file, and a follow waits on it.
+    const bool several = o.command == Command::Analyse || o.command == Command::Check ||
+                         o.command == Command::Summary;
     if (o.files.size() > 1 && (!several || o.follow)) {
         error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
         return std::nullopt;

@@ -11,7 +11,19 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version, Timeline, Tag };
+enum class Command {
+    Analyse,
+    Hex,
+    HexAll,
+    Capture,
+    Check,
+    Repair,
+    Help,
+    Version,
+    Timeline,
+    Tag,
+    Summary
+};
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";

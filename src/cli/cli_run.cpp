@@ -18,6 +18,7 @@
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/repair_report.h"
+#include "cli/summary_report.h"
 #include "cli/tag_output.h"
 #include "cli/text_report.h"
 #include "cli/timeline_report.h"
@@ -100,6 +101,7 @@ int RunFile(const CliOptions& options, bool outputClosed) {
     if (options.command == Command::Timeline) return RunTimeline(options, outputClosed);
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
+    if (options.command == Command::Summary) return RunSummary(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
 
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll ||

@@ -48,7 +48,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     }
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the
     // series of frame intervals.
-    if (!aac || aacPacketType != kAacSequenceHeader)
+    if (m_state.keepTagRecords && (!aac || aacPacketType != kAacSequenceHeader))
         m_state.audioTimestamps.push_back(tag.timestamp);
     ++m_state.audioTagCount;
     return true;

@@ -68,7 +68,7 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
                                    EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
     }
     // An AVC sequence header is decoder configuration, not a frame.
-    if (!avc || avcPacketType != kAvcSequenceHeader)
+    if (m_state.keepTagRecords && (!avc || avcPacketType != kAvcSequenceHeader))
         m_state.videoTimestamps.push_back(tag.timestamp);
     if (avc && avcPacketType == kAvcSequenceHeader && remaining >= 4) {
         m_state.avcProfile = data[1];  // AVCProfileIndication
