@@ -68,6 +68,7 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     m_followedSize = -1;
     m_lastByte.reset();
     m_check.reset();
+    m_timeline.reset();
     m_filePath = ResolvePath(options.pathText);
 
     if (IsEmptyFile(m_filePath)) {
@@ -81,7 +82,12 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     parseOptions.resync = options.resync;
     parseOptions.regularFileOnly = options.regularFileOnly;
     if (options.check) m_check.emplace(options.checkOptions);
+    if (options.timeline) m_timeline.emplace(options.timelineStep);
     return true;
+}
+
+engine::TagObservers AnalysisSession::Observers() {
+    return {m_check ? &*m_check : nullptr, m_timeline ? &*m_timeline : nullptr};
 }
 
 void AnalysisSession::FillGridItems() {
@@ -96,7 +102,10 @@ void AnalysisSession::FillGridItems() {
 
 void AnalysisSession::Finish(HexLoading hexLoading, bool extendLoad) {
     m_walking = false;
-    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
+    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) {
+        m_check.reset();
+        m_timeline.reset();
+    }
     m_analysed = true;
     FillGridItems();
 
@@ -118,8 +127,7 @@ void AnalysisSession::Finish(HexLoading hexLoading, bool extendLoad) {
 StartOutcome AnalysisSession::Start(const StartOptions& options) {
     engine::ParseOptions parseOptions;
     if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
-    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
-                          m_check ? &*m_check : nullptr);
+    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener, Observers());
     Finish(options.hexLoading);
     return StartOutcome::Analysed;
 }
@@ -127,8 +135,7 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
 StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
     engine::ParseOptions parseOptions;
     if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
-    if (!m_parser.BeginFLVFile(m_filePath, parseOptions, m_engineListener,
-                               m_check ? &*m_check : nullptr)) {
+    if (!m_parser.BeginFLVFile(m_filePath, parseOptions, m_engineListener, Observers())) {
         Finish(options.hexLoading);
         return StartOutcome::Analysed;
     }
