@@ -431,7 +431,8 @@ TEST(HttpCaptureCli, AServerThatSendsNoMediaFailsAfterTheSettingsTime) {
     EXPECT_EQ(*status, 1);
     const std::vector<std::string> others = OtherLines(run->err());
     ASSERT_EQ(others.size(), 1u) << run->err();
-    EXPECT_EQ(others[0].rfind(capture::kHttpFailedMessage, 0), 0u) << others[0];
+    EXPECT_EQ(others[0].rfind(engine::ResourceString(engine::ids::kHttpFailed), 0), 0u)
+        << others[0];
     EXPECT_NE(others[0].find("Operation too slow"), std::string::npos) << others[0];
     EXPECT_FALSE(std::filesystem::exists(cli.dataFile("room.flv")));
 }
@@ -458,10 +459,11 @@ TEST(HttpCaptureCli, ACaptureStoppedInsideATagIsAnalysedWithoutACutTag) {
         const std::string file = cli.dataFile("room.flv").string();
         if (serverEnds) {
             EXPECT_EQ(*status, 2) << run->err();
-            EXPECT_EQ(others, (std::vector<std::string>{
-                                  std::string(capture::kHttpEndedMessage), "Finish!",
-                                  "vexlor-cli: " + file + ": a tag is cut at offset " +
-                                      std::to_string(cut.lastTagEnd)}));
+            EXPECT_EQ(others,
+                      (std::vector<std::string>{
+                          std::string(engine::ResourceString(engine::ids::kHttpEnded)), "Finish!",
+                          "vexlor-cli: " + file + ": a tag is cut at offset " +
+                              std::to_string(cut.lastTagEnd)}));
         } else {
             EXPECT_EQ(*status, 0) << run->err();
             EXPECT_EQ(others, std::vector<std::string>{"Finish!"});

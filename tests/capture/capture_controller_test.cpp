@@ -388,7 +388,8 @@ TEST_P(HttpNoMediaTest, FailsAfterTheSettingsTimeWithTheReason) {
 
     ASSERT_TRUE(inbox.WaitForEnd(30s)) << "still waiting for media";
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_EQ(ended.message.rfind(capture::kHttpFailedMessage, 0), 0u) << ended.message;
+    EXPECT_EQ(ended.message.rfind(engine::ResourceString(engine::ids::kHttpFailed), 0), 0u)
+        << ended.message;
     EXPECT_NE(ended.message.find("Operation too slow"), std::string::npos) << ended.message;
     EXPECT_EQ(controller.state(), CaptureState::Idle);
     const std::string file = DataFolder(folder) + "room.flv";
@@ -430,7 +431,7 @@ TEST(HttpCapture, StoppedBetweenPiecesEndsAtTheLastCompleteTag) {
         if (serverEnds) {
             ASSERT_TRUE(inbox.WaitForEnd(10s));
             EXPECT_EQ(controller.ToolEnded(controller.captureId()).message,
-                      capture::kHttpEndedMessage);
+                      engine::ResourceString(engine::ids::kHttpEnded));
         } else {
             EXPECT_TRUE(controller.Stop().message.empty());
         }
