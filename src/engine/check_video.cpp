@@ -155,7 +155,7 @@ void StreamCheck::CompareAvcConfig(const ObservedTag& tag, const AvcConfig& befo
         Add(codes::kAvcConfigChange, tag.offset, tag.row,
             Say("AVC sequence header changes mid-stream: ", changes));
     } else if (before.record == config.record) {
-        CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag);
+        CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag, "AVC sequence header");
     }
 }
 
