@@ -14,6 +14,10 @@ std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
     return text;
 }
 
+std::string FileTruncatedMessage(const std::string& path) {
+    return path + ": " + std::string(kFileTruncatedReason);
+}
+
 void AnalysisSession::EngineListener::OnFlvTagFacts(const engine::TagFacts& facts) {
     m_session.m_rows.setNextFacts(facts);
 }
@@ -148,7 +152,11 @@ StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
 
 bool AnalysisSession::FollowStep() {
     if (!m_parser.following()) return false;
+    const bool truncatedBefore = m_parser.truncated();
     m_walking = m_parser.FollowFLVFile();
+    if (m_parser.truncated() && !truncatedBefore) {
+        m_listener.OnMessage(FileTruncatedMessage(m_filePath));
+    }
     FillGridItems();
     // The bytes of the tags this step walked are loaded for the hex panel as they come.
     if (m_analysed && m_followHexLoading == HexLoading::Background) {
@@ -165,6 +173,8 @@ bool AnalysisSession::FollowStep() {
 void AnalysisSession::EndFollow() {
     if (!m_parser.following()) return;
     m_parser.EndFLVFile();
+    // The walk ended before the file did: onMetaData describes more than was walked.
+    if (m_parser.truncated() && m_check) m_check->LeaveOutFinishedFileClaims();
     Finish(m_followHexLoading, true);
 }
 

@@ -28,6 +28,10 @@ namespace presentation {
 
 inline constexpr std::string_view kFileSizeZeroMessage = "error: file size = 0";
 
+// "PATH: file truncated", as tail -f says it: a followed file was cut under the follow.
+inline constexpr std::string_view kFileTruncatedReason = "file truncated";
+std::string FileTruncatedMessage(const std::string& path);
+
 // Shown after the analysis for each side file that was asked for and is missing or cut short,
 // as "output could not be completed: PATH: REASON". The analysis's results stay.
 inline constexpr std::string_view kOutputIncompleteMessage = "output could not be completed";
@@ -114,8 +118,13 @@ public:
     void EndFollow();
     // Between a BeginFollow that opened its file and EndFollow.
     bool following() const { return m_parser.following(); }
-    // The walk of the follow can still add rows: no tag and no limit has ended it.
+    // The walk of the follow can still add rows: no tag and no limit has ended it, and the file
+    // was not cut under it.
     bool walking() const { return m_walking; }
+    // The followed file became shorter than what was walked, or was written anew: the step that
+    // found it said so (FileTruncatedMessage) and the follow walks no more; EndFollow ends it
+    // with the tags walked so far.
+    bool truncated() const { return m_parser.truncated(); }
     // The check's findings as they would stand if the file ended after the tags walked so far;
     // nothing when no check runs. After the follow, the same as check().
     std::optional<engine::StreamCheck> checkSoFar() const;

@@ -43,6 +43,9 @@ void CVexlorDlg::OnFollowTimer() {
     m_followStepping = true;
     if (m_session.FollowStep()) ShowFollowStep();
     m_followStepping = false;
+    // A file cut under the follow (its step said so) has nothing more to walk: the follow ends
+    // with what it walked, as when Follow is unchecked.
+    if (m_session.truncated()) EndFollow();
 }
 
 void CVexlorDlg::ShowFollowStep() {

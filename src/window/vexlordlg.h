@@ -128,6 +128,10 @@ public:
     QRect compactRect() const { return m_compactRect; }
     bool analysing() const { return m_analysing; }
     const capture::CaptureController& captureController() const { return m_capture; }
+    // How the window's HTTP captures connect and how long they wait for media, from now on.
+    void setHttpOptions(capture::HttpOptions options) {
+        m_capture.setHttpOptions(std::move(options));
+    }
 
 protected:
     void done(int result) override;
