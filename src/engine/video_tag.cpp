@@ -62,9 +62,10 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
+        const FourCcBytes fourCc =
+            enhanced ? EnhancedFourCc(true, {{head, headSize}, {data, remaining}}) : FourCcBytes{};
         m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
-                                   flags,
-                                   EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
+                                   flags, fourCc);
     }
     // An AVC sequence header is decoder configuration, not a frame.
     if (!avc || avcPacketType != kAvcSequenceHeader)
