@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/byte_reader.h"
+#include "engine/metadata_tag.h"
 
 namespace engine {
 
@@ -128,7 +129,10 @@ const AmfValue* AmfValue::find(std::string_view name) const {
 }
 
 AmfDocument::AmfDocument(const std::uint8_t* body, std::size_t size)
-    : m_check(CheckAmfBody(body, size)), m_decodedCheck(m_check), m_size(size) {
+    : m_check(CheckAmfBody(body, size)),
+      m_decodedCheck(m_check),
+      m_size(size),
+      m_onMetaDataName(IsOnMetaData(body, size)) {
     std::size_t length = size;
     if (m_check.verdict == AmfVerdict::Amf3 && m_check.amf3Offset > 0) {
         length = m_check.amf3Offset;
@@ -147,8 +151,7 @@ AmfDocument::AmfDocument(const std::uint8_t* body, std::size_t size)
 AmfDocument::~AmfDocument() = default;
 
 bool AmfDocument::isOnMetaData() const {
-    return m_check.verdict == AmfVerdict::Decodes && !m_values.empty() &&
-           m_values.front().isText() && m_values.front().text == "onMetaData";
+    return m_check.verdict == AmfVerdict::Decodes && m_onMetaDataName;
 }
 
 const AmfValue* AmfDocument::firstObject(std::size_t from, bool orEcmaArray) const {

@@ -60,7 +60,8 @@ public:
     bool decoded() const { return m_decoded; }
     const std::vector<AmfValue>& values() const { return m_values; }
 
-    // The body is onMetaData, decoded whole: its first value the string "onMetaData".
+    // The body is onMetaData, decoded whole: its first value the string "onMetaData", or
+    // "@setDataFrame" and then "onMetaData" (metadata_tag.h).
     bool isOnMetaData() const;
     // The first top-level value from `from` on that is an Object, or also an EcmaArray with
     // `orEcmaArray`; null when there is none.
@@ -77,6 +78,7 @@ private:
     bool m_decoded = false;
     std::vector<AmfValue> m_values;
     std::size_t m_size = 0;
+    bool m_onMetaDataName = false;
     class Layout;
     struct Decoded;
     std::unique_ptr<Decoded> m_object;

@@ -41,6 +41,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     ObserveData(head, aac ? 2 : 1, data, remaining);
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
         // Only an Enhanced tag has a FourCC to look for; a legacy one skips the search.
         const FourCcBytes fourCc =
             IsEnhancedAudio(flags)
@@ -51,7 +52,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     }
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the
     // series of frame intervals.
-    if (!aac || aacPacketType != kAacSequenceHeader)
+    if (m_state.keepTagRecords && (!aac || aacPacketType != kAacSequenceHeader))
         m_state.audioTimestamps.push_back(tag.timestamp);
     ++m_state.audioTagCount;
     return true;

@@ -36,8 +36,11 @@ constexpr int SoundFormat(std::uint8_t flags) {
 }
 
 // The first data byte of a legacy video tag: FrameType and CodecID.
+inline constexpr int kCodecSorensonH263 = 2;
+inline constexpr int kCodecScreenVideo = 3;
 inline constexpr int kCodecVp6 = 4;
 inline constexpr int kCodecVp6Alpha = 5;
+inline constexpr int kCodecScreenVideo2 = 6;
 inline constexpr int kCodecAvc = 7;
 inline constexpr int kKeyFrame = 1;                    // FrameType
 inline constexpr std::uint8_t kAvcSequenceHeader = 0;  // AVCPacketType

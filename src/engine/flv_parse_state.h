@@ -53,6 +53,9 @@ struct FlvParseState {
     std::string baseName;
     TagListener* listener = nullptr;
     bool limitItems = false;
+    bool keepTagRecords = true;
+    // Tags read completely so far, whether or not their segments are kept.
+    std::uint64_t tagsRead = 0;
     // The errno of a file that could not be opened; EISDIR for a folder, 0 once it opened.
     int openError = 0;
     HeaderFault headerFault = HeaderFault::None;

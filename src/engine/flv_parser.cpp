@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/byte_reader.h"
+#include "engine/code_tables.h"
 #include "engine/engine_log.h"
 #include "engine/flv_format.h"
 #include "engine/resource_strings.h"
@@ -55,6 +56,7 @@ void FlvParser::ResetParseState() {
     m_state.avcLevel = 0;
     m_state.lastVideoCodecId = -1;
     m_state.segments.clear();
+    m_state.tagsRead = 0;
     m_state.videoTimestamps.clear();
     m_state.audioTimestamps.clear();
     m_state.metaData = FlvMetaData{};
@@ -108,6 +110,7 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
     m_open = true;
     m_state.listener = &listener;
     m_state.limitItems = options.limitItems;
+    m_state.keepTagRecords = options.keepTagRecords;
     m_state.baseName = SideFileBaseName(path);
     m_sideFiles.Begin(options.outputVideo ? OpenSideFile(kVideoTag) : SideFile(),
                       options.outputAudio ? OpenSideFile(kAudioTag) : SideFile());
@@ -239,7 +242,8 @@ bool FlvParser::ParseFLVHeader() {
     if (ReadBE32(previousTagSize0) != 0) {
         framework::logger::writeLog(log, 4, "[ParseFLVHeader] PreviousTagSize0  != 0");
     }
-    m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
+    if (m_state.keepTagRecords)
+        m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
     return observe(HeaderFault::None);
 }
 
@@ -285,21 +289,12 @@ bool FlvParser::ParseFLVTag() {
             observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
         return false;
     }
-    if (m_state.segments.empty()) {
-        // The header step failed, so segment 0 was never recorded: the bytes it consumed before
-        // this first tag stand in for it, and list row r still shows segment r + 1.
-        m_state.segments.appendFollowing({0, beginPos - 1});
-    }
-    const FlvSegPos segment{beginPos, m_state.input.position() - 1};
-    if (m_afterGap) {
-        m_state.segments.appendAfterGap(segment);
-        m_afterGap = false;
-    } else {
-        m_state.segments.appendFollowing(segment);
-    }
+    if (m_state.keepTagRecords) RecordSegment(beginPos);
+    m_afterGap = false;
+    ++m_state.tagsRead;
     if (!m_observers.empty()) {
         m_observed.offset = beginPos;
-        m_observed.row = static_cast<std::int32_t>(m_state.segments.size() - 2);
+        m_observed.row = static_cast<std::int32_t>(m_state.tagsRead - 1);
         m_observed.header = header;
         m_observed.tagType = tag.tagType;
         m_observed.dataSize = tag.dataSize;
@@ -309,6 +304,20 @@ bool FlvParser::ParseFLVTag() {
     }
     m_script.reset();
     return true;
+}
+
+void FlvParser::RecordSegment(std::int64_t beginPos) {
+    if (m_state.segments.empty()) {
+        // The header step failed, so segment 0 was never recorded: the bytes it consumed before
+        // this first tag stand in for it, and list row r still shows segment r + 1.
+        m_state.segments.appendFollowing({0, beginPos - 1});
+    }
+    const FlvSegPos segment{beginPos, m_state.input.position() - 1};
+    if (m_afterGap) {
+        m_state.segments.appendAfterGap(segment);
+    } else {
+        m_state.segments.appendFollowing(segment);
+    }
 }
 
 void FlvParser::ObserveData(const std::uint8_t* head, std::size_t headSize,
@@ -356,6 +365,15 @@ bool FlvParser::Resync(std::int64_t failedTag) {
             if (m_state.input.readAt(trailer, previousTagSize, sizeof previousTagSize) !=
                     sizeof previousTagSize ||
                 ReadBE32(previousTagSize) != dataSize + kTagHeaderSize) {
+                continue;
+            }
+            // Bytes that only look like a tag header seldom hold a video first byte whose
+            // fields all have a name.
+            std::uint8_t videoFlags = 0;
+            if (h[0] == kVideoTag &&
+                (m_state.input.readAt(candidate + static_cast<std::int64_t>(kTagHeaderSize),
+                                      &videoFlags, 1) != 1 ||
+                 !VideoFlagsNamed(videoFlags))) {
                 continue;
             }
             if (!m_state.input.seek(candidate)) return false;

@@ -144,6 +144,8 @@ private:
                                     bool& previousTagSizeRead);
     static bool CheckPreviousTagSize(bool read, const char* readFailed);
 
+    // The segment of the tag just read, from `beginPos` to the input's position.
+    void RecordSegment(std::int64_t beginPos);
     // Filled in for the observer by the type parsers of a tag that was read completely.
     void ObserveData(const std::uint8_t* head, std::size_t headSize, const std::uint8_t* rest,
                      std::size_t restSize, const AmfDocument* script = nullptr);

@@ -6,6 +6,7 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/code_tables.h"
 #include "engine/flv_format.h"
 
 namespace engine {
@@ -46,6 +47,11 @@ const char* TagTypeWord(int tagType) {
 }
 
 }  // namespace
+
+std::string UnnamedVideoText(std::uint8_t flags) {
+    return Say("video tag of FrameType ", flags >> 4, " and CodecID ", flags & 0x0F,
+               ": no table names one of them, so no player can tell what it holds");
+}
 
 StreamCheck::StreamCheck(CheckOptions options) : m_options(options) {}
 
@@ -143,6 +149,7 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
 
     bool config = false;
     m_trackCounted = false;
+    const bool repeated = m_repeats.Repeats(tag);
     switch (tag.tagType) {
         case flv::kAudioTag:
             CheckAudio(tag, config);
@@ -160,6 +167,9 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
             CheckScript(tag);
             return;
     }
+    // A repeated sequence header is I406's, I504's or I608's.
+    if (repeated && !config)
+        CountRepeat(m_tagRepeats[tag.tagType == flv::kVideoTag ? 1 : 0], codes::kTagRepeated, tag);
     if (!config) Drift(tag);
 }
 
@@ -299,6 +309,13 @@ void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& wh
 void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
     FinishRepeat(m_avcRepeats, "AVC sequence header");
     FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
+    FinishRepeat(m_tagRepeats[0], "audio tag (the timestamp and bytes of the one before it)");
+    FinishRepeat(m_tagRepeats[1], "video tag (the timestamp and bytes of the one before it)");
+    if (m_unnamedVideo.count > 0) {
+        m_findings[m_unnamedVideo.finding].message =
+            Say(UnnamedVideoText(m_unnamedFlags), "; ", m_unnamedVideo.count,
+                " such tag(s), the first here");
+    }
     for (const auto& [key, repeats] : m_exRepeats) {
         FinishRepeat(repeats, Say(key.second, " sequence start"));
     }

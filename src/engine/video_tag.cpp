@@ -62,13 +62,14 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(VideoTagFacts({{head, headSize}, {data, remaining}}));
         const FourCcBytes fourCc =
             enhanced ? EnhancedFourCc(true, {{head, headSize}, {data, remaining}}) : FourCcBytes{};
         m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
                                    flags, fourCc);
     }
     // An AVC sequence header is decoder configuration, not a frame.
-    if (!avc || avcPacketType != kAvcSequenceHeader)
+    if (m_state.keepTagRecords && (!avc || avcPacketType != kAvcSequenceHeader))
         m_state.videoTimestamps.push_back(tag.timestamp);
     if (avc && avcPacketType == kAvcSequenceHeader && remaining >= 4) {
         m_state.avcProfile = data[1];  // AVCProfileIndication

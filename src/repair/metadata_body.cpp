@@ -3,7 +3,6 @@
 #include <librtmp/amf.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "engine/amf_document.h"
@@ -86,16 +85,10 @@ private:
 
 }  // namespace
 
-bool IsOnMetaData(const std::uint8_t* body, std::size_t size) {
-    constexpr std::size_t length = sizeof kOnMetaData - 1;
-    return size >= 3 + length && body[0] == AMF_STRING && body[1] == 0 && body[2] == length &&
-           std::memcmp(body + 3, kOnMetaData, length) == 0;
-}
-
 KeptKeys KeepOtherKeys(const engine::AmfDocument& document) {
     KeptKeys kept;
     if (document.check().verdict != engine::AmfVerdict::Decodes) return kept;
-    const engine::AmfValue* metadata = document.firstObject(0, false);
+    const engine::AmfValue* metadata = document.firstObject(0, true);
     for (std::size_t i = 0; metadata != nullptr && i < metadata->children.size(); ++i) {
         const engine::AmfValue& property = metadata->children[i];
         const std::string_view name = property.key;

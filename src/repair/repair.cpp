@@ -81,6 +81,14 @@ bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t
     return false;
 }
 
+bool ReportedAt(const std::vector<engine::CheckFinding>& changes, std::size_t count,
+                const engine::CheckFinding& finding) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (changes[i].offset == finding.offset && changes[i].code == finding.code) return true;
+    }
+    return false;
+}
+
 bool SameFile(const struct stat& a, const std::string& path) {
     struct stat b {};
     return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -92,15 +100,22 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
     for (std::size_t i = 0; i < parts.size(); ++i) {
         PartPlan& p = parts[i];
         const std::int64_t first = p.firstTimestamp.value_or(0);
-        if (!options.keepTimestamps && first > 0 &&
-            (i > 0 || first > static_cast<std::int64_t>(options.jumpMs))) {
+        // The check's rule: a stream whose first frame is past the threshold starts far from
+        // 0. The file is brought to 0 as a whole, so that the streams stay aligned.
+        const auto threshold = static_cast<std::int64_t>(options.jumpMs);
+        const bool videoFar = p.videoFrames > 0 && p.firstVideo > threshold;
+        const bool audioFar = p.audioFrames > 0 && p.firstAudio > threshold;
+        if (!options.keepTimestamps && first > 0 && (i > 0 || videoFar || audioFar)) {
             p.base = first;
             if (i == 0) {
+                const bool video = videoFar && (!audioFar || p.firstVideo <= p.firstAudio);
                 changes.push_back(
                     {engine::codes::kFirstTimestamp.level, engine::codes::kFirstTimestamp.code,
-                     p.firstFrameOffset + 4, engine::kNoRow,
-                     Say("first timestamp is ", first,
-                         " ms, far from 0: every timestamp shifted by ", -first, " ms")});
+                     (video ? p.firstVideoOffset : p.firstAudioOffset) + 4, engine::kNoRow,
+                     Say("first ", video ? "video" : "audio", " timestamp is ",
+                         video ? p.firstVideo : p.firstAudio,
+                         " ms, far from 0: every timestamp shifted by ", -first,
+                         " ms, so that the file begins at 0")});
             }
         }
         MetadataValues v;
@@ -118,7 +133,8 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
             end = std::max(end, lastAudio + static_cast<double>(p.audioInterval));
             last = std::max(last, lastAudio);
         }
-        v.duration = end / 1000;
+        // The span of the copy's frames, as the check measures it.
+        v.duration = std::max(0.0, end - static_cast<double>(first - p.base)) / 1000;
         v.lasttimestamp = last / 1000;
         if (p.picture) {
             v.width = p.picture->width;
@@ -315,10 +331,24 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
             return result;
         }
         const std::size_t ownChanges = changes.size();
+        if (!planner.metaDataSeen()) {
+            changes.push_back({engine::codes::kMetaNotFirst.level,
+                               engine::codes::kMetaNotFirst.code,
+                               static_cast<std::int64_t>(kFileHeaderSize), engine::kNoRow,
+                               "no onMetaData: one written first, from what the walk measured"});
+        }
         for (const engine::CheckFinding& finding : check.findings()) {
+            // What the planner reported itself (a new push's onMetaData) is reported once.
+            if (ReportedAt(changes, ownChanges, finding)) continue;
             if (const char* done = MendedByRewrite(finding.code)) {
+                std::string message = Say(finding.message, ": ", done);
+                const auto gap = planner.gaps().find(finding.offset);
+                if (finding.code == engine::codes::kSkipped.code && gap != planner.gaps().end()) {
+                    message += Say("; the timestamps after them go on later (", gap->second,
+                                   "): the time of what was lost, kept");
+                }
                 changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
-                                   Say(finding.message, ": ", done)});
+                                   std::move(message)});
             } else if (finding.code == engine::codes::kDrift.code &&
                        MendedByShift(changes, ownChanges, finding.offset)) {
                 changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,

@@ -31,6 +31,26 @@ std::vector<std::string> Tree(const AmfDocument& document) {
     return out;
 }
 
+// onMetaData by its name, plain or as a server stores what it relays.
+TEST(AmfDocument, OnMetaDataPlainOrAfterSetDataFrame) {
+    const Bytes values = amf::EcmaArray({{"duration", amf::Number(10)}});
+    const struct {
+        Bytes body;
+        bool onMetaData;
+    } cases[] = {
+        {Concat({amf::String("onMetaData"), values}), true},
+        {Concat({amf::String("@setDataFrame"), amf::String("onMetaData"), values}), true},
+        {Concat({amf::String("@setDataFrame"), values}), false},
+        {Concat({amf::String("@setDataFrame"), amf::String("onTextData"), values}), false},
+        {Concat({amf::String("onCuePoint"), values}), false},
+        {Concat({values, amf::String("onMetaData")}), false},
+    };
+    for (const auto& c : cases) {
+        const AmfDocument document(c.body.data(), c.body.size());
+        EXPECT_EQ(document.isOnMetaData(), c.onMetaData) << c.body.size();
+    }
+}
+
 TEST(AmfDocument, EveryValueKnowsItsTypeKeyAndBytes) {
     const Bytes longString = Concat({Bytes{0x0C, 0x00, 0x00, 0x00, 0x02}, Text("ok")});
     const Bytes date = {0x0B, 0x42, 0x77, 0, 0, 0, 0, 0, 0, 0xFF, 0xC4};
