@@ -1,6 +1,7 @@
 #include "engine/tag_facts.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -14,14 +15,23 @@ constexpr unsigned kCodedFrames = 1;
 // CompositionTime; the facts of a tag with more prefixes than that are left unknown.
 constexpr std::size_t kLeadBytes = 64;
 
-std::vector<std::uint8_t> Lead(TagDataParts data) {
-    std::vector<std::uint8_t> lead(data.head.begin(), data.head.end());
-    const std::size_t more =
-        std::min(data.rest.size(), kLeadBytes - std::min(kLeadBytes, lead.size()));
-    lead.insert(lead.end(), data.rest.begin(),
-                data.rest.begin() + static_cast<std::ptrdiff_t>(more));
-    return lead;
-}
+// The first bytes of the data in one piece, on the stack: the walk takes them from every tag.
+struct Lead {
+    explicit Lead(TagDataParts data) {
+        const std::size_t head = std::min(data.head.size(), kLeadBytes);
+        std::copy_n(data.head.begin(), head, bytes.begin());
+        const std::size_t more = std::min(data.rest.size(), kLeadBytes - head);
+        std::copy_n(data.rest.begin(), more, bytes.begin() + static_cast<std::ptrdiff_t>(head));
+        count = head + more;
+    }
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::uint8_t operator[](std::size_t index) const { return bytes[index]; }
+
+    std::array<std::uint8_t, kLeadBytes> bytes;
+    std::size_t count = 0;
+};
 
 std::int32_t Signed24(std::uint32_t raw) {
     return (raw & 0x800000) != 0 ? static_cast<std::int32_t>(raw) - 0x1000000
@@ -46,7 +56,7 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
 }  // namespace
 
 TagFacts AudioTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    const Lead lead(data);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);
@@ -61,7 +71,7 @@ TagFacts AudioTagFacts(TagDataParts data) {
 }
 
 TagFacts VideoTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    const Lead lead(data);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);
