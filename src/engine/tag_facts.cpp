@@ -16,11 +16,13 @@ constexpr unsigned kCodedFrames = 1;
 constexpr std::size_t kLeadBytes = 64;
 
 // The first bytes of the data in one piece, on the stack: the walk takes them from every tag.
+// A legacy tag's facts stand in its first `legacyLimit` bytes, and only those are copied.
 struct Lead {
-    explicit Lead(TagDataParts data) {
-        const std::size_t head = std::min(data.head.size(), kLeadBytes);
+    Lead(TagDataParts data, bool enhanced, std::size_t legacyLimit) {
+        const std::size_t limit = enhanced ? kLeadBytes : legacyLimit;
+        const std::size_t head = std::min(data.head.size(), limit);
         std::copy_n(data.head.begin(), head, bytes.begin());
-        const std::size_t more = std::min(data.rest.size(), kLeadBytes - head);
+        const std::size_t more = std::min(data.rest.size(), limit - head);
         std::copy_n(data.rest.begin(), more, bytes.begin() + static_cast<std::ptrdiff_t>(head));
         count = head + more;
     }
@@ -53,10 +55,17 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
     return static_cast<std::uint8_t>(packetType);
 }
 
+// The data's first byte, 0 for none.
+std::uint8_t FirstByte(TagDataParts data) {
+    if (!data.head.empty()) return data.head[0];
+    return data.rest.empty() ? 0 : data.rest[0];
+}
+
 }  // namespace
 
 TagFacts AudioTagFacts(TagDataParts data) {
-    const Lead lead(data);
+    // SoundFormat and AACPacketType.
+    const Lead lead(data, IsEnhancedAudio(FirstByte(data)), 2);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);
@@ -71,7 +80,8 @@ TagFacts AudioTagFacts(TagDataParts data) {
 }
 
 TagFacts VideoTagFacts(TagDataParts data) {
-    const Lead lead(data);
+    // The first byte, AVCPacketType and CompositionTime.
+    const Lead lead(data, IsEnhancedVideo(FirstByte(data)), 5);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);
