@@ -16,7 +16,7 @@
 #include "engine/flv_parser.h"
 #include "engine/timeline_observer.h"
 #include "presentation/analysis_session.h"
-#include "presentation/timeline_texts.h"
+#include "presentation/texts/timeline_texts.h"
 
 namespace cli {
 namespace {
@@ -220,6 +220,9 @@ int RunTimeline(const CliOptions& options, bool outputClosed) {
     engine::TimelineObserver observer(options.stepMs);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
+    // The timeline keeps a row per step, no record of each tag: memory does not grow with the
+    // file's tags.
+    parseOptions.keepTagRecords = false;
     RowlessListener listener(options.quiet);
     auto empty = [&] {
         if (!presentation::IsEmptyFile(path)) return false;
