@@ -35,16 +35,27 @@ std::string DissectValueText(const engine::FieldValue& value) {
     return {};
 }
 
-std::string DissectFieldLine(const engine::DissectField& field) {
+std::string_view DetailsMenuText() {
+    return Chinese() ? "详细信息…" : "Details…";
+}
+
+std::string DetailsTitle(std::int32_t row) {
+    return (Chinese() ? std::string("标签 ") : std::string("Tag ")) + std::to_string(row);
+}
+
+std::string DissectValueCell(const engine::DissectField& field) {
     if (field.cut) {
-        return field.name + ": [" +
-               (Chinese() ? std::string("标签在此字段之前结束") : std::string(field.text)) + "]";
+        return "[" + (Chinese() ? std::string("标签在此字段之前结束") : std::string(field.text)) +
+               "]";
     }
-    std::string line = field.name;
     const std::string value = DissectValueText(field.value);
-    if (!value.empty()) line += ": " + value;
-    if (!field.text.empty()) line += value.empty() ? ": " + field.text : " (" + field.text + ")";
-    return line;
+    if (field.text.empty()) return value;
+    return value.empty() ? field.text : value + " (" + field.text + ")";
+}
+
+std::string DissectFieldLine(const engine::DissectField& field) {
+    const std::string value = DissectValueCell(field);
+    return value.empty() ? field.name : field.name + ": " + value;
 }
 
 std::string DissectBytesText(const engine::DissectField& field) {
