@@ -140,6 +140,9 @@ private:
                          std::span<const std::uint8_t> frame);
     void FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source);
     void CompareMetaData(std::int64_t endOfData);
+    void CompareDuration(const MetaData& meta);
+    void CompareRates(const MetaData& meta);
+    void CompareKeyframes(const MetaData& meta);
     void CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                     const std::string& what);
     void FinishEarly(const EarlyFrames& early, const std::string& what);
