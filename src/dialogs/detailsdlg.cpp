@@ -12,7 +12,7 @@
 namespace {
 
 // Room for a field's name and value at the left, sixteen bytes a line at the right.
-constexpr int kTreeWidth = 520;
+constexpr int kTreeWidth = 660;
 constexpr int kHeight = 480;
 
 }  // namespace

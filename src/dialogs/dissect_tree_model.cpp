@@ -69,18 +69,21 @@ QVariant DissectTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
-                case presentation::kDissectColumnField: return Utf8(f->name);
+                case presentation::kDissectColumnField:
+                    return Utf8(f->name);
                 case presentation::kDissectColumnValue:
                     return Utf8(presentation::DissectValueCell(*f));
                 case presentation::kDissectColumnBytes:
                     return Utf8(presentation::DissectBytesText(*f));
-                default: return {};
+                default:
+                    return {};
             }
         case Qt::ForegroundRole:
             // A field cut short stands out as the error it is.
             if (f->cut) return QBrush(QColor(Qt::red));
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 

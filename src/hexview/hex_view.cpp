@@ -241,8 +241,8 @@ void HexView::paintEvent(QPaintEvent* event) {
             // The marked bytes of this line, digits and the blanks between them.
             const std::uint64_t lineFirst = m_layout.firstByte() + line * HexLayout::kBytesPerLine;
             const std::uint64_t from = std::max(lineFirst, m_markBegin);
-            const std::uint64_t to = std::min(lineFirst + HexLayout::kBytesPerLine,
-                                              m_markBegin + m_markCount);
+            const std::uint64_t to =
+                std::min(lineFirst + HexLayout::kBytesPerLine, m_markBegin + m_markCount);
             if (from < to) {
                 const qreal x = left + m_charWidth * static_cast<qreal>(3 * (from - lineFirst));
                 const qreal w = m_charWidth * static_cast<qreal>(3 * (to - from) - 1);

@@ -33,8 +33,8 @@ std::optional<std::vector<engine::DissectField>> DissectRow(const TagRows& rows,
                                                             const RowReader& read);
 
 // A RowReader over loaded bytes, with the segments of `segmentOf` (the session's RowSegment).
-RowReader LoadedRowReader(HexBytes bytes,
-                          std::function<bool(std::int32_t, std::uint64_t&, std::uint64_t&)> segmentOf);
+RowReader LoadedRowReader(
+    HexBytes bytes, std::function<bool(std::int32_t, std::uint64_t&, std::uint64_t&)> segmentOf);
 
 // The field at `path` (indexes from the top of `fields`), or null.
 const engine::DissectField* FieldAtPath(const std::vector<engine::DissectField>& fields,

@@ -36,6 +36,7 @@
 #include "dialogs/tarvovideo.h"
 #include "hexview/hex_view.h"
 #include "presentation/check_rows.h"
+#include "presentation/dissect_texts.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_store.h"
 #include "repair/repair_texts.h"
@@ -136,6 +137,9 @@ void CVexlorDlg::OnInitDialog() {
     m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
     m_repairAction->setEnabled(false);
     connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
+    m_detailsAction = new QAction(FromUtf8(presentation::DetailsMenuText()), this);
+    m_detailsAction->setEnabled(false);
+    connect(m_detailsAction, &QAction::triggered, this, &CVexlorDlg::OnDetails);
     SetUpFollow();
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
@@ -289,6 +293,10 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
+    // The details are of the selected row, once an analysis has listed it.
+    m_detailsAction->setEnabled(!m_analysing && m_session.rows().rowCount() > 0 &&
+                                m_controls.tagList->currentIndex().isValid());
+    menu.addAction(m_detailsAction);
     menu.addAction(m_checkAction);
     menu.addAction(m_followAction);
     menu.addAction(m_repairAction);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "capture/capture_controller.h"
+#include "dialogs/detailsdlg.h"
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "presentation/hex_bytes.h"
@@ -31,6 +32,7 @@
 #include "window/property_grid.h"
 
 class CCheckDlg;
+
 class QAction;
 class QModelIndex;
 class QTimer;
@@ -99,6 +101,8 @@ public:
     // A repaired copy of the analysed file, to a file the user names; the progress bar runs
     // meanwhile, then one message tells the outcome and the list shows the changes.
     void OnRepair();
+    // The selected row's tag in a dialog: the tree of its fields beside its bytes.
+    void OnDetails();
     void OnAudioAnalysis();
     void OnRtmpStart();
     void OnRtmpStop();
@@ -117,6 +121,9 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
     QAction* repairAction() const { return m_repairAction; }
+    QAction* detailsAction() const { return m_detailsAction; }
+    // The details dialog while it is open, for tests.
+    CDetailsDlg* detailsDialog() const { return m_detailsDialog; }
     QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
@@ -193,6 +200,7 @@ private:
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
     QAction* m_repairAction = nullptr;
+    QAction* m_detailsAction = nullptr;
     QAction* m_followAction = nullptr;
     bool m_initialised = false;
 
@@ -201,6 +209,7 @@ private:
     bool m_followingCapture = false;
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
+    QPointer<CDetailsDlg> m_detailsDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
     std::vector<presentation::GridItem> m_shownMetaData;
     std::vector<presentation::GridItem> m_shownStatistics;
