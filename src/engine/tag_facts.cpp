@@ -1,6 +1,7 @@
 #include "engine/tag_facts.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -14,12 +15,19 @@ constexpr unsigned kCodedFrames = 1;
 // CompositionTime; the facts of a tag with more prefixes than that are left unknown.
 constexpr std::size_t kLeadBytes = 64;
 
-std::vector<std::uint8_t> Lead(TagDataParts data) {
-    std::vector<std::uint8_t> lead(data.head.begin(), data.head.end());
-    const std::size_t more =
-        std::min(data.rest.size(), kLeadBytes - std::min(kLeadBytes, lead.size()));
-    lead.insert(lead.end(), data.rest.begin(),
-                data.rest.begin() + static_cast<std::ptrdiff_t>(more));
+// The first bytes of the data in one piece, on the stack: this runs for every tag of a walk.
+struct Lead {
+    std::array<std::uint8_t, kLeadBytes> bytes{};
+    std::size_t size = 0;
+};
+
+Lead LeadOf(TagDataParts data) {
+    Lead lead;
+    const std::size_t head = std::min(data.head.size(), kLeadBytes);
+    std::copy_n(data.head.begin(), head, lead.bytes.begin());
+    const std::size_t more = std::min(data.rest.size(), kLeadBytes - head);
+    std::copy_n(data.rest.begin(), more, lead.bytes.begin() + static_cast<std::ptrdiff_t>(head));
+    lead.size = head + more;
     return lead;
 }
 
@@ -46,29 +54,31 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
 }  // namespace
 
 TagFacts AudioTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    const Lead lead = LeadOf(data);
     TagFacts facts;
-    if (lead.empty()) return facts;
-    ByteReader reader(lead.data() + 1, lead.size() - 1);
-    if ((lead[0] >> 4) == kAac) {
+    if (lead.size == 0) return facts;
+    const std::uint8_t first = lead.bytes[0];
+    ByteReader reader(lead.bytes.data() + 1, lead.size - 1);
+    if ((first >> 4) == kAac) {
         std::uint8_t packetType = 0;
         if (reader.u8(packetType)) facts.packetType = packetType;
-    } else if (IsEnhancedAudio(lead[0])) {
+    } else if (IsEnhancedAudio(first)) {
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, lead[0], kAudioMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, first, kAudioMultitrack, tracks);
     }
     return facts;
 }
 
 TagFacts VideoTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    const Lead lead = LeadOf(data);
     TagFacts facts;
-    if (lead.empty()) return facts;
-    ByteReader reader(lead.data() + 1, lead.size() - 1);
+    if (lead.size == 0) return facts;
+    const std::uint8_t first = lead.bytes[0];
+    ByteReader reader(lead.bytes.data() + 1, lead.size - 1);
     std::uint32_t compositionTime = 0;
-    if (IsEnhancedVideo(lead[0])) {
+    if (IsEnhancedVideo(first)) {
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, lead[0], kVideoMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, first, kVideoMultitrack, tracks);
         const std::uint8_t* fourCc = nullptr;
         if (!facts.packetType || tracks || *facts.packetType != kCodedFrames ||
             !reader.bytes(4, fourCc)) {
@@ -77,7 +87,7 @@ TagFacts VideoTagFacts(TagDataParts data) {
         const std::string_view name(reinterpret_cast<const char*>(fourCc), 4);
         if ((name == "avc1" || name == "hvc1") && reader.u24(compositionTime))
             facts.compositionTime = Signed24(compositionTime);
-    } else if ((lead[0] & 0x0F) == kAvc) {
+    } else if ((first & 0x0F) == kAvc) {
         std::uint8_t packetType = 0;
         if (!reader.u8(packetType)) return facts;
         facts.packetType = packetType;
