@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "engine/amf_document.h"
@@ -36,7 +37,15 @@ double Rate(std::uint64_t bytes, std::uint32_t spanMs) {
 void StreamCheck::CheckScript(const ObservedTag& tag) {
     // Only a body librtmp decodes whole counts (see amf_guard.h).
     if (tag.script == nullptr || !tag.script->isOnMetaData()) return;
+    const std::span<const std::uint8_t> body(tag.rest, tag.restSize);
+    const bool same = m_metaDataCount > 0 && std::ranges::equal(body, m_lastMetaData);
+    m_lastMetaData.assign(body.begin(), body.end());
     if (++m_metaDataCount > 1) {
+        // A live muxer sends its onMetaData again for players that join late: one count.
+        if (same) {
+            CountRepeat(m_metaRepeats, codes::kMetaRepeatedSame, tag, "onMetaData");
+            return;
+        }
         Add(codes::kMetaRepeated, tag.offset, tag.row,
             Say("onMetaData again (number ", m_metaDataCount,
                 "): players take the values of one of them, the check those of the first"));

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "dialogs/checkdlg.h"
+#include "dialogs/timelinedlg.h"
 #include "presentation/follow_texts.h"
 #include "window/qt_text.h"
 #include "window/tag_list_model.h"
@@ -42,6 +43,9 @@ void CVexlorDlg::OnFollowTimer() {
     m_followStepping = true;
     if (m_session.FollowStep()) ShowFollowStep();
     m_followStepping = false;
+    // A file cut under the follow (its step said so) has nothing more to walk: the follow ends
+    // with what it walked, as when Follow is unchecked.
+    if (m_session.truncated()) EndFollow();
 }
 
 void CVexlorDlg::ShowFollowStep() {
@@ -64,6 +68,8 @@ void CVexlorDlg::ShowFollowStep() {
         FillStatistics();
         ShowInfoGroups();
     }
+    if (m_timelineDialog && m_session.timeline())
+        m_timelineDialog->setTimeline(*m_session.timeline(), !m_session.following());
     if (m_checkDialog) {
         if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
             m_checkDialog->setFindings(check->findings(), check->errorCount(),

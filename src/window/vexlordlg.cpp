@@ -39,6 +39,7 @@
 #include "presentation/dissect_texts.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_store.h"
+#include "presentation/timeline_chart.h"
 #include "repair/repair_texts.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
@@ -140,6 +141,9 @@ void CVexlorDlg::OnInitDialog() {
     m_detailsAction = new QAction(FromUtf8(presentation::DetailsMenuText()), this);
     m_detailsAction->setEnabled(false);
     connect(m_detailsAction, &QAction::triggered, this, &CVexlorDlg::OnDetails);
+    m_timelineAction = new QAction(FromUtf8(presentation::TimelineMenuText()), this);
+    m_timelineAction->setEnabled(false);
+    connect(m_timelineAction, &QAction::triggered, this, &CVexlorDlg::OnTimeline);
     SetUpFollow();
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
@@ -298,6 +302,7 @@ void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
                                 m_controls.tagList->currentIndex().isValid());
     menu.addAction(m_detailsAction);
     menu.addAction(m_checkAction);
+    menu.addAction(m_timelineAction);
     menu.addAction(m_followAction);
     menu.addAction(m_repairAction);
     if (m_aboutAction) {

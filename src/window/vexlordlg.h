@@ -32,7 +32,7 @@
 #include "window/property_grid.h"
 
 class CCheckDlg;
-
+class CTimelineDlg;
 class QAction;
 class QModelIndex;
 class QTimer;
@@ -98,6 +98,9 @@ public:
     void OnVideoAnalysis();
     // The stream check's findings of the latest Start; a double-click selects a finding's row.
     void OnCheck();
+    // The timeline of the latest Start (timeline_wiring.cpp); a click on a step selects its first
+    // row, and a follow keeps the charts growing.
+    void OnTimeline();
     // A repaired copy of the analysed file, to a file the user names; the progress bar runs
     // meanwhile, then one message tells the outcome and the list shows the changes.
     void OnRepair();
@@ -124,12 +127,17 @@ public:
     QAction* detailsAction() const { return m_detailsAction; }
     // The details dialog while it is open, for tests.
     CDetailsDlg* detailsDialog() const { return m_detailsDialog; }
+    QAction* timelineAction() const { return m_timelineAction; }
     QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
     bool analysing() const { return m_analysing; }
     const capture::CaptureController& captureController() const { return m_capture; }
+    // How the window's HTTP captures connect and how long they wait for media, from now on.
+    void setHttpOptions(capture::HttpOptions options) {
+        m_capture.setHttpOptions(std::move(options));
+    }
 
 protected:
     void done(int result) override;
@@ -201,6 +209,7 @@ private:
     QAction* m_checkAction = nullptr;
     QAction* m_repairAction = nullptr;
     QAction* m_detailsAction = nullptr;
+    QAction* m_timelineAction = nullptr;
     QAction* m_followAction = nullptr;
     bool m_initialised = false;
 
@@ -210,6 +219,7 @@ private:
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
     QPointer<CDetailsDlg> m_detailsDialog;
+    QPointer<CTimelineDlg> m_timelineDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
     std::vector<presentation::GridItem> m_shownMetaData;
     std::vector<presentation::GridItem> m_shownStatistics;
