@@ -7,28 +7,21 @@
 
 namespace presentation {
 
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
-
 std::string_view CheckMenuText() {
-    return Chinese() ? "检查…" : "Check…";
+    return engine::ResourceString(engine::ids::kCheckMenu);
 }
 
 std::string_view CheckDialogTitle() {
-    return Chinese() ? "检查" : "Check";
+    return engine::ResourceString(engine::ids::kCheckDialogTitle);
 }
 
 std::string_view CheckColumnHeader(int column) {
-    constexpr std::string_view kEnglish[kCheckColumnCount] = {"Level", "Code", "Offset", "Row",
-                                                              "Message"};
-    constexpr std::string_view kChinese[kCheckColumnCount] = {"级别", "代码", "偏移", "行", "信息"};
+    constexpr int kHeaders[kCheckColumnCount] = {
+        engine::ids::kCheckColumnLevel, engine::ids::kCheckColumnCode,
+        engine::ids::kCheckColumnOffset, engine::ids::kCheckColumnRow,
+        engine::ids::kCheckColumnMessage};
     if (column < 0 || column >= kCheckColumnCount) return {};
-    return (Chinese() ? kChinese : kEnglish)[column];
+    return engine::ResourceString(kHeaders[column]);
 }
 
 std::string CheckCellText(const engine::CheckFinding& finding, int column) {

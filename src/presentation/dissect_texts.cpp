@@ -6,21 +6,13 @@
 #include "engine/resource_strings.h"
 
 namespace presentation {
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
 
 std::string_view DissectColumnHeader(int column) {
-    static constexpr std::array<std::string_view, kDissectColumnCount> kEnglish = {"Field", "Value",
-                                                                                   "Bytes"};
-    static constexpr std::array<std::string_view, kDissectColumnCount> kChinese = {"字段", "值",
-                                                                                   "字节"};
+    static constexpr std::array<int, kDissectColumnCount> kHeaders = {
+        engine::ids::kDissectColumnField, engine::ids::kDissectColumnValue,
+        engine::ids::kDissectColumnBytes};
     if (column < 0 || column >= kDissectColumnCount) return {};
-    return Chinese() ? kChinese[column] : kEnglish[column];
+    return engine::ResourceString(kHeaders[column]);
 }
 
 std::string DissectValueText(const engine::FieldValue& value) {
@@ -36,17 +28,17 @@ std::string DissectValueText(const engine::FieldValue& value) {
 }
 
 std::string_view DetailsMenuText() {
-    return Chinese() ? "详细信息…" : "Details…";
+    return engine::ResourceString(engine::ids::kDetailsMenu);
 }
 
 std::string DetailsTitle(std::int32_t row) {
-    return (Chinese() ? std::string("标签 ") : std::string("Tag ")) + std::to_string(row);
+    return std::string(engine::ResourceString(engine::ids::kDetailsTitle)) + std::to_string(row);
 }
 
 std::string DissectValueCell(const engine::DissectField& field) {
     if (field.cut) {
-        return "[" + (Chinese() ? std::string("标签在此字段之前结束") : std::string(field.text)) +
-               "]";
+        // The engine cuts a field with one English text, which the catalogue holds translated.
+        return "[" + std::string(engine::ResourceString(engine::ids::kDissectCutShort)) + "]";
     }
     const std::string value = DissectValueText(field.value);
     if (field.text.empty()) return value;
@@ -61,7 +53,7 @@ std::string DissectFieldLine(const engine::DissectField& field) {
 std::string DissectBytesText(const engine::DissectField& field) {
     std::string text = std::to_string(field.offset) + " +" + std::to_string(field.length);
     if (field.bitLength > 0) {
-        text += Chinese() ? "，位 " : ", bits ";
+        text += engine::ResourceString(engine::ids::kDissectBits);
         text += std::to_string(field.bitOffset) + "+" + std::to_string(field.bitLength);
     }
     return text;

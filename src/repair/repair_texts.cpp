@@ -27,24 +27,16 @@ std::string RepairMessageText(const RepairResult& result) {
     return Say(RepairOutcomeText(result), "\n", RepairCountsText(result));
 }
 
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
-
 std::string_view RepairMenuText() {
-    return Chinese() ? "保存修复副本…" : "Save repaired copy…";
+    return engine::ResourceString(engine::ids::kRepairMenu);
 }
 
 std::string_view RepairSaveTitle() {
-    return Chinese() ? "保存修复副本" : "Save repaired copy";
+    return engine::ResourceString(engine::ids::kRepairSaveTitle);
 }
 
 std::string_view RepairDialogTitle() {
-    return Chinese() ? "修复" : "Repair";
+    return engine::ResourceString(engine::ids::kRepairDialogTitle);
 }
 
 std::string SuggestedRepairPath(const std::string& input) {
