@@ -15,21 +15,25 @@ constexpr unsigned kCodedFrames = 1;
 // CompositionTime; the facts of a tag with more prefixes than that are left unknown.
 constexpr std::size_t kLeadBytes = 64;
 
-// The first bytes of the data in one piece, on the stack: this runs for every tag of a walk.
+// The first bytes of the data in one piece, on the stack: the walk takes them from every tag.
+// A legacy tag's facts stand in its first `legacyLimit` bytes, and only those are copied.
 struct Lead {
-    std::array<std::uint8_t, kLeadBytes> bytes{};
-    std::size_t size = 0;
-};
+    Lead(TagDataParts data, bool enhanced, std::size_t legacyLimit) {
+        const std::size_t limit = enhanced ? kLeadBytes : legacyLimit;
+        const std::size_t head = std::min(data.head.size(), limit);
+        std::copy_n(data.head.begin(), head, bytes.begin());
+        const std::size_t more = std::min(data.rest.size(), limit - head);
+        std::copy_n(data.rest.begin(), more, bytes.begin() + static_cast<std::ptrdiff_t>(head));
+        count = head + more;
+    }
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::uint8_t operator[](std::size_t index) const { return bytes[index]; }
 
-Lead LeadOf(TagDataParts data) {
-    Lead lead;
-    const std::size_t head = std::min(data.head.size(), kLeadBytes);
-    std::copy_n(data.head.begin(), head, lead.bytes.begin());
-    const std::size_t more = std::min(data.rest.size(), kLeadBytes - head);
-    std::copy_n(data.rest.begin(), more, lead.bytes.begin() + static_cast<std::ptrdiff_t>(head));
-    lead.size = head + more;
-    return lead;
-}
+    std::array<std::uint8_t, kLeadBytes> bytes;
+    std::size_t count = 0;
+};
 
 std::int32_t Signed24(std::uint32_t raw) {
     return (raw & 0x800000) != 0 ? static_cast<std::int32_t>(raw) - 0x1000000
@@ -51,34 +55,40 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
     return static_cast<std::uint8_t>(packetType);
 }
 
+// The data's first byte, 0 for none.
+std::uint8_t FirstByte(TagDataParts data) {
+    if (!data.head.empty()) return data.head[0];
+    return data.rest.empty() ? 0 : data.rest[0];
+}
+
 }  // namespace
 
 TagFacts AudioTagFacts(TagDataParts data) {
-    const Lead lead = LeadOf(data);
+    // SoundFormat and AACPacketType.
+    const Lead lead(data, IsEnhancedAudio(FirstByte(data)), 2);
     TagFacts facts;
-    if (lead.size == 0) return facts;
-    const std::uint8_t first = lead.bytes[0];
-    ByteReader reader(lead.bytes.data() + 1, lead.size - 1);
-    if ((first >> 4) == kAac) {
+    if (lead.empty()) return facts;
+    ByteReader reader(lead.data() + 1, lead.size() - 1);
+    if ((lead[0] >> 4) == kAac) {
         std::uint8_t packetType = 0;
         if (reader.u8(packetType)) facts.packetType = packetType;
-    } else if (IsEnhancedAudio(first)) {
+    } else if (IsEnhancedAudio(lead[0])) {
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, first, kAudioMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, lead[0], kAudioMultitrack, tracks);
     }
     return facts;
 }
 
 TagFacts VideoTagFacts(TagDataParts data) {
-    const Lead lead = LeadOf(data);
+    // The first byte, AVCPacketType and CompositionTime.
+    const Lead lead(data, IsEnhancedVideo(FirstByte(data)), 5);
     TagFacts facts;
-    if (lead.size == 0) return facts;
-    const std::uint8_t first = lead.bytes[0];
-    ByteReader reader(lead.bytes.data() + 1, lead.size - 1);
+    if (lead.empty()) return facts;
+    ByteReader reader(lead.data() + 1, lead.size() - 1);
     std::uint32_t compositionTime = 0;
-    if (IsEnhancedVideo(first)) {
+    if (IsEnhancedVideo(lead[0])) {
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, first, kVideoMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, lead[0], kVideoMultitrack, tracks);
         const std::uint8_t* fourCc = nullptr;
         if (!facts.packetType || tracks || *facts.packetType != kCodedFrames ||
             !reader.bytes(4, fourCc)) {
@@ -87,7 +97,7 @@ TagFacts VideoTagFacts(TagDataParts data) {
         const std::string_view name(reinterpret_cast<const char*>(fourCc), 4);
         if ((name == "avc1" || name == "hvc1") && reader.u24(compositionTime))
             facts.compositionTime = Signed24(compositionTime);
-    } else if ((first & 0x0F) == kAvc) {
+    } else if ((lead[0] & 0x0F) == kAvc) {
         std::uint8_t packetType = 0;
         if (!reader.u8(packetType)) return facts;
         facts.packetType = packetType;
