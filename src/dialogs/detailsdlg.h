@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/dissect_field.h"
-#include "presentation/hex_bytes.h"
+#include "presentation/hex/hex_bytes.h"
 
 QT_BEGIN_NAMESPACE
 class QTreeView;

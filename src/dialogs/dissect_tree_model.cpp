@@ -4,7 +4,7 @@
 #include <QColor>
 
 #include "engine/dissect.h"
-#include "presentation/dissect_texts.h"
+#include "presentation/texts/dissect_texts.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/dissect.h"
-#include "presentation/hex_bytes.h"
-#include "presentation/tag_rows.h"
+#include "presentation/hex/hex_bytes.h"
+#include "presentation/texts/tag_rows.h"
 
 namespace presentation {
 

@@ -4,7 +4,7 @@
 #include <QTableView>
 
 #include "dialogs/detailsdlg.h"
-#include "presentation/dissect_texts.h"
+#include "presentation/texts/dissect_texts.h"
 #include "presentation/tag_dissection.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
