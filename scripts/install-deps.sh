@@ -13,7 +13,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev
   ffmpeg flvmeta nginx libnginx-mod-rtmp openssl
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev time
   desktop-file-utils dpkg-dev file lintian appstream bash-completion
 )

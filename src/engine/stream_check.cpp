@@ -57,9 +57,11 @@ std::size_t StreamCheck::Add(const CheckCode& code, std::int64_t offset, std::in
 StreamCheck StreamCheck::FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
     StreamCheck copy(*this);
     copy.OnWalkEnd(walkEnd, endOfData);
-    // Both are found only at the end of a walk.
+    // These hold onMetaData against the whole file: the data rates of the first seconds of a
+    // live stream are far from its average, so mid-walk they would be false alarms.
     std::erase_if(copy.m_findings, [](const CheckFinding& f) {
-        return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code;
+        return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code ||
+               f.code == codes::kMetaVideoRate.code || f.code == codes::kMetaAudioRate.code;
     });
     return copy;
 }

@@ -34,6 +34,7 @@ void CVexlorDlg::OnStart() {
     if (m_analysing) return;
     // The follow of the previous Start ends here, with its last walk.
     EndFollow();
+    CloseFollowFindings();
     const MainControls& c = m_controls;
     ++m_startNumber;
 
@@ -112,6 +113,22 @@ void CVexlorDlg::FillMetaData() {
 void CVexlorDlg::FillStatistics() {
     m_shownStatistics = m_session.statisticsItems();
     AddInfoItems(m_shownStatistics);
+}
+
+void CVexlorDlg::RefreshInfoGroups() {
+    const auto items = [](const std::vector<presentation::GridItem>& from) {
+        QList<PropertyGrid::Item> to;
+        for (const presentation::GridItem& item : from) {
+            to.append({FromUtf8(item.name), FromUtf8(presentation::GridValueText(item.value)),
+                       FromUtf8(item.description)});
+        }
+        return to;
+    };
+    m_shownMetaData = m_session.metaDataItems();
+    m_shownStatistics = m_session.statisticsItems();
+    PropertyGrid& grid = *m_controls.propertyGrid;
+    grid.refreshGroup(FromUtf8(presentation::kMetaDataGroup), items(m_shownMetaData));
+    grid.refreshGroup(FromUtf8(presentation::kStatisticsGroup), items(m_shownStatistics));
 }
 
 void CVexlorDlg::ShowInfoGroups() {

@@ -94,8 +94,12 @@ public:
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();
     void OnVideoAnalysis();
-    // The stream check's findings of the latest Start; a double-click selects a finding's row.
+    // The stream check's findings of the latest Start, modal after a Start and beside the
+    // window during a follow; a double-click selects a finding's row.
     void OnCheck();
+    // The findings dialog a follow left open: a Start shows another file's findings.
+    void CloseFollowFindings();
+    CCheckDlg* followFindings() const;
     // A repaired copy of the analysed file, to a file the user names; the progress bar runs
     // meanwhile, then one message tells the outcome and the list shows the changes.
     void OnRepair();
@@ -155,6 +159,8 @@ private:
     void FillMetaData();
     void FillStatistics();
     void ShowInfoGroups();
+    // The grid's groups brought to the session's items in place (a follow's steps).
+    void RefreshInfoGroups();
     // The inspection of one click, on its own thread: shows the segment [begin, end] once its
     // last byte is loaded, else says why not: the file is still being read, or was cut.
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
@@ -199,6 +205,10 @@ private:
     QTimer* m_followTimer = nullptr;
     bool m_followStepping = false;
     bool m_followingCapture = false;
+    // Whether a follow keeps the newest row in view, and the scroll value it last put the list
+    // at (-1: none yet); a value the user moved the list to ends the keeping.
+    bool m_followKeepsEnd = true;
+    int m_followEndValue = -1;
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
