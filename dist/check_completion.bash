@@ -41,9 +41,13 @@ expect '--repair --resync' 'vexlor-cli --re' vexlor-cli --re
 expect '--help --hex --hex-all' 'vexlor-cli --he' vexlor-cli --he
 expect 'en zh' 'vexlor-cli --lang ' vexlor-cli --lang ''
 expect 'zh' 'vexlor-cli --lang=z' vexlor-cli --lang = z
-expect 'rtmp://' 'vexlor-cli --capture ' vexlor-cli --capture ''
+expect 'http:// https:// rtmp://' 'vexlor-cli --capture ' vexlor-cli --capture ''
+expect 'http:// https://' 'vexlor-cli --capture h' vexlor-cli --capture h
+expect 'rtmp://' 'vexlor-cli --capture=r' vexlor-cli --capture = r
+expect '-V' 'vexlor-cli -V' vexlor-cli -V
 expect '' 'vexlor-cli --seconds ' vexlor-cli --seconds ''
 expect '--follow' 'vexlor-cli --fo' vexlor-cli --fo
+expect '--quiet' 'vexlor-cli --q' vexlor-cli --q
 expect '' 'vexlor-cli --follow --idle ' vexlor-cli --follow --idle ''
 expect 'clip.flv clips' 'vexlor-cli --json ' vexlor-cli --json ''
 expect 'clip.flv clips' 'vexlor-cli -- ' vexlor-cli -- ''

@@ -101,14 +101,17 @@ function(check_layout prefix)
     fail("installed vexlor-cli --version printed: ${version}")
   endif()
 
-  # The manual pages render without a warning, and man finds them under the prefix.
+  # The manual pages render without a warning, in a UTF-8 locale and in the C locale (where man
+  # asks groff for ASCII), and man finds them under the prefix.
   foreach(program IN LISTS programs)
     set(page "${prefix}/share/man/man1/${program}.1.gz")
-    execute_process(COMMAND gzip -dc "${page}" COMMAND groff -k -man -Tutf8 -ww -z
-      RESULTS_VARIABLE rcs ERROR_VARIABLE warnings)
-    if(NOT rcs STREQUAL "0;0" OR NOT warnings STREQUAL "")
-      fail("${page} does not render cleanly (${rcs}):\n${warnings}")
-    endif()
+    foreach(device IN ITEMS utf8 ascii)
+      execute_process(COMMAND gzip -dc "${page}" COMMAND groff -k -man -T${device} -ww -z
+        RESULTS_VARIABLE rcs ERROR_VARIABLE warnings)
+      if(NOT rcs STREQUAL "0;0" OR NOT warnings STREQUAL "")
+        fail("${page} does not render cleanly for -T${device} (${rcs}):\n${warnings}")
+      endif()
+    endforeach()
     run(found_page man -M "${prefix}/share/man" -w ${program})
     if(NOT found_page STREQUAL "${page}\n")
       fail("man -w ${program} under ${prefix}/share/man found: ${found_page}")
@@ -179,8 +182,11 @@ elseif(MODE STREQUAL "package")
   endif()
 
   run(fields dpkg-deb --field "${debs}" Package Section Maintainer Depends Recommends)
+  # The Chinese layout, and the grid's Chinese texts in the English one, need a CJK font: without
+  # one every Chinese character is a box, so it is a dependency, not a recommendation.
   foreach(field IN ITEMS "Package: tagora" "Section: video" "Maintainer: [^\n]+<[^\n]+@[^\n]+>"
-                         "Recommends: [^\n]*rtmpdump" "Recommends: [^\n]*fonts-noto-cjk")
+                         "Recommends: [^\n]*rtmpdump"
+                         "Depends: [^\n]*fonts-noto-cjk \\| fonts-wqy-microhei \\| fonts-wqy-zenhei")
     if(NOT fields MATCHES "(^|\n)${field}")
       fail("the package's control fields lack \"${field}\":\n${fields}")
     endif()

@@ -3,7 +3,9 @@
 // the hex text of every segment and Show all. Besides the sanitizers, it checks what must hold
 // for any input: rows and segments correspond, segments lie in the file one after the other,
 // and every hex text shows exactly the file's bytes. The stream check runs in the same walk,
-// once more with resync; its findings lie in the file and point at rows the list has.
+// once more with resync; its findings lie in the file and point at rows the list has. Every
+// segment is dissected, its fields inside the segment and inside their parents, and so is every
+// cut of the segment at a byte the dissection reached.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dissect.h"
 #include "engine/flv_parser.h"
 #include "engine/resource_strings.h"
 #include "framework/logger/log_manager.h"
@@ -153,6 +156,41 @@ void CheckFindings(const presentation::AnalysisSession& session, std::size_t fil
     }
 }
 
+// Every field inside [begin, end) and inside its parent; at most one cut field in a tree.
+void CheckFields(const std::vector<engine::DissectField>& fields, std::int64_t begin,
+                 std::int64_t end, int& cuts) {
+    for (const engine::DissectField& field : fields) {
+        FUZZ_CHECK(field.offset >= begin && field.offset + field.length <= end);
+        FUZZ_CHECK(field.bitOffset < 8);
+        if (field.cut) ++cuts;
+        CheckFields(field.fields, field.offset, field.offset + field.length, cuts);
+    }
+}
+
+void CheckDissection(const engine::FlvParser& parser, std::span<const std::uint8_t> file) {
+    engine::DissectContext context;
+    const engine::SegmentList& segments = parser.segments();
+    for (std::size_t k = 1; k < segments.size(); ++k) {
+        const engine::FlvSegPos& segment = segments[k];
+        const std::span<const std::uint8_t> tag = file.subspan(
+            segment.beginPos, static_cast<std::size_t>(segment.endPos - segment.beginPos + 1));
+        int cuts = 0;
+        const std::vector<engine::DissectField> fields =
+            engine::DissectTag(tag, segment.beginPos, context);
+        CheckFields(fields, segment.beginPos, segment.endPos + 1, cuts);
+        FUZZ_CHECK(cuts <= 1);
+        const std::vector<std::size_t> path = engine::DeepestFieldAt(fields, segment.beginPos);
+        FUZZ_CHECK(!path.empty() && path[0] == 0);
+        // The same tag cut short, at a byte picked by its size: exactly one field says so.
+        const std::size_t cut = tag.size() / 2;
+        engine::DissectContext cutContext = context;
+        cuts = 0;
+        CheckFields(engine::DissectTag(tag.first(cut), segment.beginPos, cutContext),
+                    segment.beginPos, segment.beginPos + static_cast<std::int64_t>(cut), cuts);
+        FUZZ_CHECK(cuts == 1);
+    }
+}
+
 void CheckHex(const presentation::AnalysisSession& session, std::span<const std::uint8_t> file) {
     const presentation::HexStore& store = session.hexStore();
     const std::optional<std::uint64_t> lastByte = session.lastByte();
@@ -221,6 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSegments(parser, size, false);
     CheckRows(session);
     CheckFindings(session, size);
+    CheckDissection(parser, file);
     for (int column = 0; column < presentation::kColumnCount; ++column) {
         (void)presentation::ColumnHeader(column);
     }

@@ -23,6 +23,7 @@ namespace {
 // tag would only cost memory. Its messages go where the analysis's go.
 class CheckListener final : public engine::TagListener {
 public:
+    explicit CheckListener(bool quiet) : m_messages(stderr, quiet) {}
     bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
         return false;
     }
@@ -90,7 +91,7 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::StreamCheck check(checkOptions);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
-    CheckListener listener;
+    CheckListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, &check);
     // What else went wrong is among the findings.
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {

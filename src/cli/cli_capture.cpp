@@ -27,12 +27,14 @@ void WriteSizeLine(std::string text) {
 
 std::optional<std::string> CaptureStream(
     const std::string& url, std::uint32_t seconds, presentation::SessionListener& listener,
-    const std::function<void(const std::string& file)>& whileCapturing) {
+    bool quiet, const std::function<void(const std::string& file)>& whileCapturing) {
     // Before the tool starts: from here on an interrupt stops it instead of orphaning it.
     app::TerminationSignals signals;
     std::atomic<bool> toolEnded{false};
     capture::CaptureController::Callbacks callbacks;
-    callbacks.onSizeText = [](std::uint64_t, std::string text) { WriteSizeLine(std::move(text)); };
+    callbacks.onSizeText = [quiet](std::uint64_t, std::string text) {
+        if (!quiet) WriteSizeLine(std::move(text));
+    };
     callbacks.onToolEnded = [&toolEnded](std::uint64_t) { toolEnded.store(true); };
     capture::CaptureController controller(app::dataFolder(), std::move(callbacks));
 
@@ -51,7 +53,7 @@ std::optional<std::string> CaptureStream(
     }
 
     step = toolEnded.load() ? controller.ToolEnded(controller.captureId()) : controller.Stop();
-    if (step.controls && step.controls->sizeText) WriteSizeLine(*step.controls->sizeText);
+    if (!quiet && step.controls && step.controls->sizeText) WriteSizeLine(*step.controls->sizeText);
     if (!step.message.empty()) listener.OnMessage(step.message);
     // An HTTP capture that failed leaves the controller idle: nothing to analyse.
     if (controller.state() == capture::CaptureState::Idle) return std::nullopt;

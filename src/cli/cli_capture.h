@@ -16,9 +16,9 @@ namespace cli {
 // go to `listener`. An http:// or https:// URL is recorded over HTTP, anything else with
 // rtmpdump. The output file, or nothing when no capture ran (an invalid URL, a tool that could
 // not be started, an HTTP capture that failed). While the capture records, `whileCapturing` is
-// called with the output file every 50 ms.
+// called with the output file every 50 ms. `quiet`: no size lines.
 std::optional<std::string> CaptureStream(
     const std::string& url, std::uint32_t seconds, presentation::SessionListener& listener,
-    const std::function<void(const std::string& file)>& whileCapturing = {});
+    bool quiet, const std::function<void(const std::string& file)>& whileCapturing = {});
 
 }  // namespace cli

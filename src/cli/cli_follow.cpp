@@ -179,7 +179,7 @@ int Status(const CliOptions& options, const presentation::AnalysisSession& sessi
 }  // namespace
 
 int RunFollow(const CliOptions& options, bool outputClosed) {
-    CliListener listener;
+    CliListener listener(stderr, options.quiet);
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
     start.outputVideo = options.videoOut;
@@ -218,10 +218,11 @@ int RunFollow(const CliOptions& options, bool outputClosed) {
 
     if (options.command == Command::Capture) {
         // The captured file itself, so that any URL the controller records can be followed.
-        const std::optional<std::string> captured = CaptureStream(
-            options.captureUrl, options.seconds, listener, [&](const std::string& file) {
-                if (!begun || session.following()) step(file);
-            });
+        const std::optional<std::string> captured =
+            CaptureStream(options.captureUrl, options.seconds, listener, options.quiet,
+                          [&](const std::string& file) {
+                              if (!begun || session.following()) step(file);
+                          });
         if (!captured) return kExitNothingAnalysed;
         shownFile = *captured;
         if (!begun) begin(*captured);

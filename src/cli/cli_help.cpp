@@ -33,6 +33,10 @@ constexpr const char* kDetails =
     "FILE \"-\" reads standard input (not with --hex, --hex-all, --video-out or\n"
     "--audio-out); a file named \"-\" is ./-.\n"
     "\n"
+    "The analysis and --check take several FILEs: each file's report comes in\n"
+    "turn after a line \"==> FILE <==\", or with --json as one object a line (JSON\n"
+    "Lines); the exit status is the worst of the files' (1, then 2, then 0).\n"
+    "\n"
     "Without --no-limit the tag list holds the first 5000 audio and video tags, as\n"
     "with the window's \"Limit 5000 items\"; when the limit stopped it, standard\n"
     "error says so and the JSON has \"limited\": true.\n"
@@ -48,6 +52,7 @@ constexpr const char* kDetails =
     "\n"
     "Examples:\n"
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
+    "  vexlor-cli --check --json *.flv | jq -c 'select(.errors > 0) | .file'\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 

@@ -16,7 +16,9 @@ namespace cli {
 
 class CliListener : public presentation::SessionListener {
 public:
-    explicit CliListener(std::FILE* out = stderr) : m_out(out) {}
+    // `quiet`: the texts that tell of success are kept for the JSON but not written.
+    explicit CliListener(std::FILE* out = stderr, bool quiet = false)
+        : m_out(out), m_quiet(quiet) {}
 
     void OnMessage(std::string_view text) override;
     // Hands each row the analysis adds to `sink` (the text report writes it at once).
@@ -31,6 +33,7 @@ public:
 
 private:
     std::FILE* m_out;
+    bool m_quiet;
     std::vector<std::string> m_messages;
     std::function<void(std::int32_t)> m_rowSink;
 };

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -7,16 +8,18 @@ namespace cli {
 
 const char* const kUsage =
     "usage: vexlor-cli [--no-limit] [--video-out] [--audio-out] [--lang en|zh]\n"
-    "                  [--json] [--resync] [--follow [--idle SECONDS]] FILE\n"
-    "       vexlor-cli [--no-limit] [--lang en|zh] --hex ROW FILE\n"
-    "       vexlor-cli [--no-limit] --hex-all FILE\n"
+    "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE...\n"
+    "       vexlor-cli [--no-limit] [--lang en|zh] [-q] --hex ROW FILE\n"
+    "       vexlor-cli [--no-limit] [-q] --hex-all FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
-    "                  [--audio-out] [--lang en|zh] [--json] [--follow]\n"
+    "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
-    "                  [--follow [--idle SECONDS]] FILE\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
-    "                  [--jump-ms MS] FILE\n"
+    "                  [--jump-ms MS] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
+
+const char* const kSeeHelp = "Try 'vexlor-cli --help' for more information.\n";
 
 namespace {
 
@@ -41,6 +44,7 @@ enum Option : unsigned {
     kKeepTimestamps = 1u << 16,
     kFollow = 1u << 17,
     kIdle = 1u << 18,
+    kQuiet = 1u << 19,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -112,19 +116,29 @@ constexpr OptionEntry kOptions[] = {
      .value = "SECONDS",
      .id = kIdle,
      .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
+    {.name = "--quiet",
+     .alias = "-q",
+     .id = kQuiet,
+     .description = "for scripts: no \"Finish!\", no end of a capture and no capture sizes on "
+                    "standard error; errors and their reasons still go there"},
     {.name = "--help", .alias = "-h", .id = kHelp, .description = "print this help and exit"},
-    {.name = "--version", .id = kVersion, .description = "print the version and exit"},
+    // -v stays unknown: ffprobe's -v sets the log level, and a script that means that should
+    // fail rather than print a version.
+    {.name = "--version",
+     .alias = "-V",
+     .id = kVersion,
+     .description = "print the version and exit"},
 };
 
 // What each form of the usage accepts besides its own option.
 constexpr unsigned kAnalyseAccepts =
-    kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle;
-constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle;
-constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs;
-constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex;
-constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll;
+    kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle | kQuiet;
+constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle | kQuiet;
+constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
+constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
+constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
 constexpr unsigned kCaptureAccepts =
-    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow;
+    kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
 template <class T>
 bool parseNumber(std::string_view text, T& out) {
@@ -214,10 +228,20 @@ std::string OpenPath(const CliOptions& options) {
     return options.file == kStandardInput ? "/dev/stdin" : options.file;
 }
 
+int WorseStatus(int a, int b) {
+    auto rank = [](int status) {
+        return status == kExitNothingAnalysed ? 2 : status == kExitAnalysisFailed ? 1 : 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+std::string UsageErrorText(const std::string& error) {
+    return "vexlor-cli: " + error + "\n" + (error.starts_with(kUnknownOption) ? kSeeHelp : kUsage);
+}
+
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
     CliOptions o;
     unsigned given = 0;
-    bool haveFile = false;
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -226,12 +250,12 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
             continue;
         }
         if (onlyOperands || a.size() < 2 || a[0] != '-') {
-            if (haveFile) {
-                error = "exactly one FILE expected";
+            // Standard input can be read once.
+            if (a == kStandardInput && std::ranges::find(o.files, a) != o.files.end()) {
+                error = "FILE - given twice: standard input can be read once";
                 return std::nullopt;
             }
-            o.file = std::string(a);
-            haveFile = true;
+            o.files.emplace_back(a);
             continue;
         }
         // "--name=value" holds its value; a short option never does.
@@ -239,7 +263,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         const std::string_view name = a.substr(0, equals);
         const OptionEntry* known = find(name);
         if (known == nullptr) {
-            error = "unknown option " + std::string(name);
+            error = std::string(kUnknownOption) + std::string(name);
             return std::nullopt;
         }
         if (given & known->id) {
@@ -274,6 +298,9 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.split = given & kSplit;
     o.keepTimestamps = given & kKeepTimestamps;
     o.follow = given & kFollow;
+    o.quiet = given & kQuiet;
+    const bool haveFile = !o.files.empty();
+    if (haveFile) o.file = o.files.front();
 
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
@@ -336,18 +363,26 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "no FILE given";
         return std::nullopt;
     }
+    // Each FILE of the analysis and of the check gets a report of its own; the other forms act
+    // on one file, and a follow waits on it.
+    const bool several = o.command == Command::Analyse || o.command == Command::Check;
+    if (o.files.size() > 1 && (!several || o.follow)) {
+        error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
+        return std::nullopt;
+    }
+    const bool standardInput = std::ranges::find(o.files, kStandardInput) != o.files.end();
     // The repair reads its input twice.
-    if (o.command == Command::Repair && o.file == kStandardInput) {
+    if (o.command == Command::Repair && standardInput) {
         error = "--repair does not go with FILE -: it reads FILE twice";
         return std::nullopt;
     }
     // Standard input is read as it comes already; it cannot be looked at for growth.
-    if (o.file == kStandardInput && o.follow) {
+    if (standardInput && o.follow) {
         error = "--follow does not go with FILE -: standard input is read as it comes anyway";
         return std::nullopt;
     }
     // Side files are named after FILE; standard input gives them no name and no folder.
-    if (o.file == kStandardInput && (o.videoOut || o.audioOut)) {
+    if (standardInput && (o.videoOut || o.audioOut)) {
         error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
                 " does not go with FILE -: its file goes beside a named FILE";
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -24,7 +25,10 @@ struct CliOptions {
     std::optional<std::string> lang;  // "en" or "zh"
     // A row of the tag list; rows are numbered as signed 32-bit numbers from 0.
     std::int32_t hexRow = 0;
+    // FILE; with several FILEs (the analysis and --check), the first of them.
     std::string file;
+    // Every FILE in the order given; each is reported as if it had been the only one.
+    std::vector<std::string> files;
     std::string captureUrl;
     std::uint32_t seconds = 0;
     // After a tag that cannot be read, go on at the next plausible tag.
@@ -39,6 +43,9 @@ struct CliOptions {
     // the capture, or --idle seconds without growth (0: no such end).
     bool follow = false;
     std::uint32_t idleSeconds = 0;
+    // -q: none of the window's message-box texts that tell of success ("Finish!", the end of a
+    // capture) and no capture sizes on standard error; errors and their reasons still.
+    bool quiet = false;
 };
 
 // Exit statuses.
@@ -53,10 +60,15 @@ inline constexpr int kExitNothingAnalysed = 1;
 // found at least one error.
 inline constexpr int kExitAnalysisFailed = 2;
 
+// The exit status of a run over several FILEs: the worst of theirs, nothing analysed (1) worse
+// than a fault (2), a fault worse than none (0).
+int WorseStatus(int a, int b);
+
 // Parses argv against the six forms of kUsage. A long option's value follows it as the next
 // argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
-// option, a value given to an option without one, a missing FILE, or a side file asked for
-// with FILE "-" is a usage error: returns nothing and sets `error` to a one-line reason.
+// option, a value given to an option without one, a missing FILE, several FILEs where the form
+// takes one, FILE "-" given twice, or a side file asked for with FILE "-" is a usage error: returns
+// nothing and sets `error` to a one-line reason.
 std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
 // One option of the command line, as the parser knows it and --help lists it.
@@ -75,5 +87,13 @@ std::span<const OptionEntry> OptionTable();
 std::string OpenPath(const CliOptions& options);
 
 extern const char* const kUsage;
+// What a mistyped option is shown instead of the whole usage.
+extern const char* const kSeeHelp;
+// The beginning of the error of an option the parser does not know.
+inline constexpr std::string_view kUnknownOption = "unknown option ";
+
+// What standard error is told about a usage `error`: the error, then the usage, or for an
+// unknown option the way to the help.
+std::string UsageErrorText(const std::string& error);
 
 }  // namespace cli

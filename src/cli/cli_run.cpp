@@ -65,6 +65,36 @@ int Run(const CliOptions& options, bool outputClosed) {
     engine::SetUiLanguage(ChooseLanguage(options));
     framework::configure::ConfigStore settings;
     app::configureLogging(settings, app::dataFolder(), app::LogStart::Append);
+    if (options.files.size() > 1) return RunEachFile(options, outputClosed);
+    return RunFile(options, outputClosed);
+}
+
+namespace {
+
+// What comes before each file's report in the text form, as head and tail name their files.
+bool WriteFileHeading(const std::string& file, bool first) {
+    return std::fprintf(stdout, "%s==> %s <==\n", first ? "" : "\n", file.c_str()) >= 0;
+}
+
+}  // namespace
+
+int RunEachFile(const CliOptions& options, bool outputClosed) {
+    int status = kExitOk;
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        CliOptions one = options;
+        one.file = options.files[i];
+        one.files = {options.files[i]};
+        // JSON Lines need no heading: each object names its file.
+        if (!options.json && !outputClosed && !WriteFileHeading(one.file, i == 0)) {
+            std::fputs(kWriteFailed, stderr);
+            return kExitNothingAnalysed;
+        }
+        status = WorseStatus(status, RunFile(one, outputClosed));
+    }
+    return status;
+}
+
+int RunFile(const CliOptions& options, bool outputClosed) {
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
@@ -77,7 +107,7 @@ int Run(const CliOptions& options, bool outputClosed) {
         return kExitNothingAnalysed;
     }
 
-    CliListener listener;
+    CliListener listener(stderr, options.quiet);
     presentation::AnalysisSession session(listener);
     presentation::StartOptions start;
     start.pathText = OpenPath(options);
@@ -85,7 +115,7 @@ int Run(const CliOptions& options, bool outputClosed) {
     std::string shownFile = options.file;
     if (options.command == Command::Capture) {
         const std::optional<std::string> captured =
-            CaptureStream(options.captureUrl, options.seconds, listener);
+            CaptureStream(options.captureUrl, options.seconds, listener, options.quiet);
         if (!captured) return kExitNothingAnalysed;
         // Start with the URL still in the path box analyses the captured file.
         session.setCaptureFilePath(*captured);

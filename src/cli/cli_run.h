@@ -20,4 +20,10 @@ int AnalysisStatus(const engine::FlvParser& parser);
 // writing failed.
 int Run(const CliOptions& options, bool outputClosed = false);
 
+// After the start-up: the report of options.file alone, or of each of options.files in turn,
+// each after a line naming it in the text form and as one JSON object a line with --json;
+// the status is the worst of theirs.
+int RunFile(const CliOptions& options, bool outputClosed);
+int RunEachFile(const CliOptions& options, bool outputClosed);
+
 }  // namespace cli

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<cli::CliOptions> options = cli::parseCommandLine(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "vexlor-cli: %s\n%s", error.c_str(), cli::kUsage);
+        std::fputs(cli::UsageErrorText(error).c_str(), stderr);
         return cli::kExitNothingAnalysed;
     }
     return cli::Run(*options, closed.output);

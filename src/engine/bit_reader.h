@@ -49,6 +49,10 @@ public:
         }
         return zeros == 0 ? 0 : (std::uint32_t{1} << zeros) - 1 + bits(zeros);
     }
+    // Bits read so far (or skipped), from the first bit of the buffer.
+    std::size_t position() const { return m_pos; }
+    std::size_t size() const { return m_bytes.size() * 8; }
+
     std::int32_t se() {
         const std::uint32_t k = ue();
         return (k & 1) != 0 ? static_cast<std::int32_t>((k + 1) / 2)
@@ -65,5 +69,9 @@ private:
 // The payload of an H.264 or HEVC NAL unit: the emulation prevention byte 03 after two zero
 // bytes is not part of it.
 std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size);
+// The same, and for each payload byte its index in `data`, so a field of the payload can be
+// shown on the bytes it came from.
+std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size,
+                                     std::vector<std::size_t>& sourceIndex);
 
 }  // namespace engine

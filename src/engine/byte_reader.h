@@ -55,6 +55,19 @@ private:
     std::size_t m_pos = 0;
 };
 
+// leb128() of the AV1 bitstream (section 4.10.5): at most eight bytes of seven bits each, the
+// lowest first. False when the bytes end inside it or it runs longer.
+inline bool Leb128(ByteReader& reader, std::uint64_t& value) {
+    value = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint8_t byte = 0;
+        if (!reader.u8(byte)) return false;
+        value |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
 // Fixed-position reads of a buffer whose size the caller has already checked.
 inline std::uint32_t ReadBE24(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];

@@ -134,18 +134,6 @@ std::optional<SpsPictureSize> Av1SequenceHeaderSize(const std::uint8_t* data, st
     return Checked(width, height, r.failed);
 }
 
-// leb128() of the AV1 bitstream (section 4.10.5).
-bool Leb128(ByteReader& reader, std::uint64_t& value) {
-    value = 0;
-    for (int i = 0; i < 8; ++i) {
-        std::uint8_t byte = 0;
-        if (!reader.u8(byte)) return false;
-        value |= std::uint64_t{byte & 0x7Fu} << (7 * i);
-        if ((byte & 0x80) == 0) return true;
-    }
-    return false;
-}
-
 // AV1CodecConfigurationRecord (AV1 in ISOBMFF 2.3.3): four fixed bytes, then OBUs; the sequence
 // header among them.
 std::optional<SpsPictureSize> Av1RecordSize(std::span<const std::uint8_t> record) {

@@ -152,8 +152,7 @@ TEST_F(LiveCaptureTest, RecordsAGrowingFileStopsTheToolAndAnalysesTheFile) {
 
 // --capture URL --seconds 4 --follow --json: rows come as the capture records, and once it has
 // ended they are the analysis of the recorded file `name` (a plain run on it).
-void ExpectFollowedWhileRecordingAndEndedWithTheAnalysis(const CliCopy& cli,
-                                                         const std::string& url,
+void ExpectFollowedWhileRecordingAndEndedWithTheAnalysis(const CliCopy& cli, const std::string& url,
                                                          const std::string& name) {
     auto run = cli.Start({"--capture", url, "--seconds", "4", "--follow", "--json"});
     // Lines arrive before the capture has ended.
@@ -390,6 +389,30 @@ TEST(HttpCaptureCli, FailureIsStatusOneWithItsReason) {
                                        "The requested URL returned error: 404"});
     EXPECT_TRUE(run->out().empty());
     EXPECT_FALSE(std::filesystem::exists(cli.dataFile("missing.flv")));
+}
+
+// -q leaves the end of the stream, the sizes and "Finish!" out, but never a failure.
+TEST(HttpCaptureCli, QuietKeepsOnlyFailuresOnStandardError) {
+    capturetest::TempFolder folder;
+    capturetest::HttpFlvSource source(folder.path(), 2);
+    ASSERT_TRUE(source.ready()) << source.failure();
+    CliCopy cli;
+    auto run = cli.Start({"--capture", source.url(), "--seconds", "60", "--json", "-q"});
+    const std::optional<int> status = run->WaitFor(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << run->err();
+    EXPECT_EQ(run->err(), "");
+    ExpectAnalysed(run->out(), cli.dataFile("room.flv"));
+
+    capturetest::HttpServer server(folder.path(), "http://127.0.0.1:1/");
+    if (server.skipReason()) GTEST_SKIP() << *server.skipReason();
+    ASSERT_TRUE(server.running()) << server.failure();
+    auto failed = cli.Start({"--capture", server.url("/missing.flv"), "--seconds", "10", "-q"});
+    const std::optional<int> failedStatus = failed->WaitFor(20s);
+    ASSERT_TRUE(failedStatus);
+    EXPECT_EQ(*failedStatus, 1);
+    EXPECT_EQ(failed->err(),
+              std::string(capture::kHttpFailedMessage) + "The requested URL returned error: 404\n");
 }
 
 }  // namespace

@@ -279,6 +279,20 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--hex-all", "--json", "a.flv"},
                                 "--json does not go with --hex-all"}));
 
+// A mistyped option gains nothing from the whole usage: the error, then the way to the help.
+TEST(CliUsage, UnknownOptionPointsAtTheHelp) {
+    CliInstall cli;
+    for (const char* option : {"--bogus", "-v", "--verison=1"}) {
+        const RunResult result = cli.run({option, "a.flv"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.empty());
+        const std::string name = std::string(option).substr(0, std::string(option).find('='));
+        EXPECT_EQ(result.err, "vexlor-cli: unknown option " + name +
+                                  "\nTry 'vexlor-cli --help' for more information.\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
+}
+
 TEST(CliInfo, HelpDescribesEveryOptionOfTheParser) {
     CliInstall cli;
     const RunResult help = cli.run({"--help"});
@@ -324,6 +338,7 @@ TEST(CliInfo, VersionInTheGnuForm) {
               "License MIT <https://opensource.org/licenses/MIT>.\n"
               "This is free software: you are free to change and redistribute it.\n"
               "There is NO WARRANTY, to the extent permitted by law.\n");
+    EXPECT_EQ(cli.run({"-V"}).out, version.out);
     // Neither leaves a data folder.
     EXPECT_FALSE(std::filesystem::exists(cli.programFolder() / "Kestova"));
 }

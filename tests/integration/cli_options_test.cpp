@@ -48,6 +48,22 @@ TEST_P(AcceptedTest, Fields) {
     EXPECT_EQ(o->jumpMs, e.jumpMs);
     EXPECT_EQ(o->follow, e.follow);
     EXPECT_EQ(o->idleSeconds, e.idleSeconds);
+    EXPECT_EQ(o->quiet, e.quiet);
+    // A case of one FILE names it in `file` alone.
+    const std::vector<std::string> files =
+        e.files.empty() && !e.file.empty() ? std::vector<std::string>{e.file} : e.files;
+    EXPECT_EQ(o->files, files);
+}
+
+CliOptions WithFiles(CliOptions o, std::vector<std::string> files) {
+    o.file = files.front();
+    o.files = std::move(files);
+    return o;
+}
+
+CliOptions Quiet(CliOptions o) {
+    o.quiet = true;
+    return o;
 }
 
 CliOptions With(Command command, std::string file, bool noLimit = false, bool videoOut = false,
@@ -111,7 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                    Followed(CaptureOf("rtmp://h/a", 5, false, std::nullopt))},
         AcceptCase{{"--help"}, With(Command::Help, "")},
         AcceptCase{{"-h"}, With(Command::Help, "")},
-        AcceptCase{{"--version"}, With(Command::Version, "")}));
+        AcceptCase{{"--version"}, With(Command::Version, "")},
+        AcceptCase{{"-V"}, With(Command::Version, "")},
+        AcceptCase{{"a.flv", "-q", "b.flv", "--", "-c.flv"},
+                   Quiet(WithFiles(With(Command::Analyse, ""), {"a.flv", "b.flv", "-c.flv"}))},
+        AcceptCase{{"--check", "--json", "b.flv", "-", "a.flv"},
+                   WithFiles(With(Command::Check, "", false, false, false, true),
+                             {"b.flv", "-", "a.flv"})},
+        AcceptCase{{"--repair", "out.flv", "--quiet", "a.flv"},
+                   Quiet(With(Command::Repair, "a.flv"))}));
 
 struct RefuseCase {
     std::vector<std::string> args;
@@ -134,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
     Usage, RefusedTest,
     ::testing::Values(
         RefuseCase{{}, "no FILE given"},
-        RefuseCase{{"a.flv", "b.flv"}, "exactly one FILE expected"},
+        // Several FILEs only for the reports that are made one file after the other.
+        RefuseCase{{"--hex-all", "a.flv", "b.flv"}, "--hex-all takes one FILE"},
+        RefuseCase{{"--hex", "1", "a.flv", "b.flv"}, "--hex takes one FILE"},
+        RefuseCase{{"--repair", "o.flv", "a.flv", "b.flv"}, "--repair takes one FILE"},
+        RefuseCase{{"--follow", "a.flv", "b.flv"}, "--follow takes one FILE"},
+        RefuseCase{{"--check", "--follow", "a.flv", "b.flv"}, "--follow takes one FILE"},
+        RefuseCase{{"a.flv", "-", "-"}, "FILE - given twice: standard input can be read once"},
+        RefuseCase{{"--video-out", "a.flv", "-"},
+                   "--video-out does not go with FILE -: its file goes beside a named FILE"},
         RefuseCase{{"--bogus", "a.flv"}, "unknown option --bogus"},
         RefuseCase{{"--json", "--json", "a.flv"}, "--json given twice"},
         RefuseCase{{"--lang"}, "--lang needs a value"},
@@ -159,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{{"--json=", "a.flv"}, "--json takes no value"},
         RefuseCase{{"--bogus=1", "a.flv"}, "unknown option --bogus"},
         RefuseCase{{"-h=1"}, "unknown option -h=1"},
+        // -v is ffprobe's log level, not a version.
+        RefuseCase{{"-v"}, "unknown option -v"},
         RefuseCase{{"--lang=", "a.flv"}, "--lang takes en or zh"},
         RefuseCase{{"--lang=zh", "--lang", "en", "a.flv"}, "--lang given twice"},
         RefuseCase{{"--audio-out", "-"},
