@@ -18,7 +18,17 @@ if [[ -z ${WM_TEST_INNER:-} ]]; then
 fi
 
 work=$WM_TEST_INNER
-fail() { echo "FAIL: $*"; exit 1; }
+# Under the address sanitizer: what the X11 platform's libraries keep is theirs, and
+# libxkbcommon-x11 hands strndup names that are not NUL-terminated, which strict string
+# checks take for an overflow.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/x11_platform.lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+[[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fail() {
+  echo "FAIL: $*"
+  echo "vexlor's output:"
+  cat "$work/out.txt"
+  exit 1
+}
 openbox >/dev/null 2>&1 &
 wm=$!
 program=

@@ -45,9 +45,9 @@ private:
 };
 
 // Closes the real message boxes of the windows while it lives, as a user at the keyboard: once a
-// box is shown it presses `key` where the keyboard focus is, and notes what the box was like
-// then. A box that does not close that way is closed after a while, so that the test fails
-// instead of hanging.
+// box is shown and active (or a second later) it presses `key` where the keyboard focus is, and
+// notes what the box was like then. A box that does not close that way is closed after another
+// second, so that the test fails instead of hanging.
 class BoxCloser {
 public:
     struct Seen {
@@ -83,17 +83,24 @@ private:
         if (box != m_current) {
             m_current = box;
             m_waits = 0;
-            // The focus as the window system gave it when the box was shown.
+            m_pressed = false;
+        }
+        ++m_waits;
+        if (!m_pressed) {
+            // The window system activates a window a moment after it is shown.
             QWidget* focus = QApplication::focusWidget();
+            const bool active = QApplication::activeWindow() == box;
+            const bool focusIn = focus != nullptr && box->isAncestorOf(focus);
+            if (!(active && focusIn) && m_waits < 50) return;
             m_seen.push_back(
-                {box->text(), QApplication::activeWindow() == box,
-                 focus != nullptr && box->isAncestorOf(focus),
+                {box->text(), active, focusIn,
                  box->windowHandle() ? box->windowHandle()->transientParent() : nullptr});
+            m_pressed = true;
             QWidget* target = focus ? focus : QApplication::activeWindow();
             if (target) QTest::keyClick(target, m_key);
             return;
         }
-        if (++m_waits > 50) {
+        if (m_waits > 100) {
             ++m_stuck;
             box->done(0);
         }
@@ -103,6 +110,7 @@ private:
     QTimer m_poll;
     QPointer<QMessageBox> m_current;
     int m_waits = 0;
+    bool m_pressed = false;
     int m_stuck = 0;
     std::vector<Seen> m_seen;
 };
