@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 namespace {
 
@@ -45,6 +47,16 @@ HexLoadResult PassOn(HexStore& store, std::uint64_t ticket, std::uint64_t lastBy
 }
 
 }  // namespace
+
+std::string_view HexMessageText(std::string_view message) {
+    if (engine::CurrentUiLanguage() != engine::UiLanguage::Chinese) return message;
+    if (message == kHexFileCutMessage) return "文件在分析后被截短：此tag的字节已不在文件中!";
+    if (message == kHexFileChangedMessage)
+        return "文件在分析后已改变：其当前末尾之后的字节不再显示!";
+    if (message == kHexReadFailedMessage) return "读取文件失败：无法载入此tag的字节!";
+    if (message == kHexOutOfMemoryMessage) return "内存不足：无法载入此tag的字节!";
+    return message;
+}
 
 std::uint64_t HexLoadEnd(std::uint64_t lastByte) {
     const std::uint64_t blockLast = lastByte | (kBlockBytes - 1);

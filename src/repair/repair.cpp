@@ -12,6 +12,7 @@
 #include "engine/stream_check.h"
 #include "repair/output_file.h"
 #include "repair/repair_planner.h"
+#include "repair/repair_texts.h"
 
 namespace repair {
 namespace {
@@ -299,6 +300,11 @@ std::string PartPath(const std::string& output, std::size_t number) {
     return Say(stem, "-", number, ".flv");
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    return ::stat(a.c_str(), &first) == 0 && SameFile(first, b);
+}
+
 RepairResult RepairFLVFile(const std::string& input, const std::string& output,
                            const RepairOptions& options, const RepairProgress& progress) {
     RepairResult result;
@@ -312,7 +318,8 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
         return result;
     }
     if (SameFile(in, output)) {
-        result.error = Say(output, " is the input file: the repair never writes over its input");
+        result.error = OverInputText(output);
+        result.overInput = output;
         return result;
     }
     const std::int64_t total = 2 * static_cast<std::int64_t>(in.st_size);
@@ -364,8 +371,8 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
     for (std::size_t i = 0; i < parts.size(); ++i) {
         paths.push_back(parts.size() == 1 ? output : PartPath(output, i + 1));
         if (SameFile(in, paths.back())) {
-            result.error =
-                Say(paths.back(), " is the input file: the repair never writes over its input");
+            result.error = OverInputText(paths.back());
+            result.overInput = paths.back();
             return result;
         }
     }
