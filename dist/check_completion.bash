@@ -48,6 +48,7 @@ expect '-V' 'vexlor-cli -V' vexlor-cli -V
 expect '' 'vexlor-cli --seconds ' vexlor-cli --seconds ''
 expect '--follow' 'vexlor-cli --fo' vexlor-cli --fo
 expect '--quiet' 'vexlor-cli --q' vexlor-cli --q
+expect '--seconds --split --summary' 'vexlor-cli --s' vexlor-cli --s
 expect '' 'vexlor-cli --follow --idle ' vexlor-cli --follow --idle ''
 expect 'clip.flv clips' 'vexlor-cli --json ' vexlor-cli --json ''
 expect 'clip.flv clips' 'vexlor-cli -- ' vexlor-cli -- ''

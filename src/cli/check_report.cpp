@@ -19,20 +19,6 @@
 namespace cli {
 namespace {
 
-// The engine's reports without a list: the check walks the whole file, and keeping a row per
-// tag would only cost memory. Its messages go where the analysis's go.
-class CheckListener final : public engine::TagListener {
-public:
-    explicit CheckListener(bool quiet) : m_messages(stderr, quiet) {}
-    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
-        return false;
-    }
-    void OnFlvMessage(std::string_view text) override { m_messages.OnMessage(text); }
-
-private:
-    CliListener m_messages;
-};
-
 using Writer = JsonWriter;
 
 void Text(Writer& w, std::string_view text) {
@@ -91,7 +77,9 @@ int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::StreamCheck check(checkOptions);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
-    CheckListener listener(options.quiet);
+    // The check needs no record of each tag, so that its memory does not grow with the file.
+    parseOptions.keepTagRecords = false;
+    RowlessListener listener(options.quiet);
     parser.ParseFLVFile(path, parseOptions, listener, &check);
     // What else went wrong is among the findings.
     if (parser.walkEnd() == engine::WalkEnd::NotRun) {

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -156,12 +158,6 @@ private:
     std::int32_t m_rowsWritten = 0;
 };
 
-// A file that exists but holds nothing yet is waited for; anything else is for Start to judge.
-bool Ready(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0;
-}
-
 int Status(const CliOptions& options, const presentation::AnalysisSession& session,
            const std::string& shownFile) {
     const engine::FlvParser& parser = session.parser();
@@ -177,6 +173,24 @@ int Status(const CliOptions& options, const presentation::AnalysisSession& sessi
 }
 
 }  // namespace
+
+bool ReadyToFollow(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0;
+}
+
+void WatchGrowingFile(std::uint32_t idleSeconds, const std::function<bool()>& step,
+                      const std::function<bool()>& over) {
+    app::TerminationSignals signals;
+    const std::chrono::seconds idle(idleSeconds);
+    Clock::time_point lastGrowth = Clock::now();
+    for (;;) {
+        if (step()) lastGrowth = Clock::now();
+        if (over()) break;
+        if (idleSeconds > 0 && Clock::now() - lastGrowth >= idle) break;
+        if (signals.Wait(kFollowInterval)) break;
+    }
+}
 
 int RunFollow(const CliOptions& options, bool outputClosed) {
     CliListener listener(stderr, options.quiet);
@@ -206,7 +220,7 @@ int RunFollow(const CliOptions& options, bool outputClosed) {
     // what came; whether the file grew.
     auto step = [&](const std::string& path) {
         if (!begun) {
-            if (!Ready(path)) return false;
+            if (!ReadyToFollow(path)) return false;
             begin(path);
             output.Step();
             return true;
@@ -228,16 +242,10 @@ int RunFollow(const CliOptions& options, bool outputClosed) {
         if (!begun) begin(*captured);
     } else {
         const std::string path = OpenPath(options);
-        app::TerminationSignals signals;
-        const std::chrono::seconds idle(options.idleSeconds);
-        Clock::time_point lastGrowth = Clock::now();
-        for (;;) {
-            if (step(path)) lastGrowth = Clock::now();
-            // Nothing more can come: the file did not open, or a tag or the limit ended the walk.
-            if (begun && (!session.following() || !session.walking())) break;
-            if (options.idleSeconds > 0 && Clock::now() - lastGrowth >= idle) break;
-            if (signals.Wait(kFollowInterval)) break;
-        }
+        // Nothing more can come once the file did not open, or a tag or the limit ended the walk.
+        WatchGrowingFile(
+            options.idleSeconds, [&] { return step(path); },
+            [&] { return begun && (!session.following() || !session.walking()); });
         if (!begun) begin(path);
     }
     session.EndFollow();

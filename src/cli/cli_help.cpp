@@ -30,11 +30,11 @@ constexpr const char* kAbout =
 constexpr const char* kDetails =
     "\n"
     "An option's value may also follow an equals sign: --lang=zh, --hex=12.\n"
-    "FILE \"-\" reads standard input (not with --hex, --hex-all, --video-out or\n"
-    "--audio-out); a file named \"-\" is ./-.\n"
+    "FILE \"-\" reads standard input (not with --hex, --hex-all, --tag, --video-out\n"
+    "or --audio-out); a file named \"-\" is ./-.\n"
     "\n"
-    "The analysis and --check take several FILEs: each file's report comes in\n"
-    "turn after a line \"==> FILE <==\", or with --json as one object a line (JSON\n"
+    "The analysis, --check and --summary take several FILEs, reported in turn: each\n"
+    "after a line \"==> FILE <==\", or with --json as one object a line (JSON\n"
     "Lines); the exit status is the worst of the files' (1, then 2, then 0).\n"
     "\n"
     "Without --no-limit the tag list holds the first 5000 audio and video tags, as\n"
@@ -52,8 +52,11 @@ constexpr const char* kDetails =
     "\n"
     "Examples:\n"
     "  vexlor-cli --json --no-limit movie.flv > movie.json\n"
+    "  vexlor-cli --tag 3 movie.flv\n"
     "  vexlor-cli --check --json *.flv | jq -c 'select(.errors > 0) | .file'\n"
+    "  vexlor-cli --summary --json movie.flv | jq .video.fps\n"
     "  ffmpeg -i movie.mp4 -c copy -f flv - | vexlor-cli --check -\n"
+    "  vexlor-cli --timeline --step 250 movie.flv\n"
     "  vexlor-cli --capture https://cdn.example.com/live/room.flv --seconds 30\n";
 
 }  // namespace

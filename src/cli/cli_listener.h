@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tag_listener.h"
 #include "presentation/analysis_session.h"
 
 namespace cli {
@@ -36,6 +37,21 @@ private:
     bool m_quiet;
     std::vector<std::string> m_messages;
     std::function<void(std::int32_t)> m_rowSink;
+};
+
+// The engine's reports without a list, for the reports that walk the whole file (--check,
+// --summary, --timeline): keeping a row per tag would only cost memory. Its messages go where the
+// analysis's go.
+class RowlessListener final : public engine::TagListener {
+public:
+    explicit RowlessListener(bool quiet) : m_messages(stderr, quiet) {}
+    bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+        return false;
+    }
+    void OnFlvMessage(std::string_view text) override { m_messages.OnMessage(text); }
+
+private:
+    CliListener m_messages;
 };
 
 }  // namespace cli

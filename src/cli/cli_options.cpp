@@ -11,12 +11,16 @@ const char* const kUsage =
     "                  [--json] [--resync] [--follow [--idle SECONDS]] [-q] FILE...\n"
     "       vexlor-cli [--no-limit] [--lang en|zh] [-q] --hex ROW FILE\n"
     "       vexlor-cli [--no-limit] [-q] --hex-all FILE\n"
+    "       vexlor-cli [--no-limit] [--lang en|zh] [--json] [-q] --tag ROW FILE\n"
     "       vexlor-cli --capture URL --seconds N [--no-limit] [--video-out]\n"
     "                  [--audio-out] [--lang en|zh] [--json] [--follow] [-q]\n"
     "       vexlor-cli --check [--json] [--resync] [--jump-ms MS]\n"
     "                  [--follow [--idle SECONDS]] [-q] FILE...\n"
+    "       vexlor-cli --summary [--json] [--resync] [--jump-ms MS] [-q] FILE...\n"
     "       vexlor-cli --repair OUT [--split] [--keep-timestamps] [--json]\n"
     "                  [--jump-ms MS] [-q] FILE\n"
+    "       vexlor-cli --timeline [--json] [--step MS] [--resync]\n"
+    "                  [--follow [--idle SECONDS]] [-q] FILE\n"
     "       vexlor-cli --help | --version\n";
 
 const char* const kSeeHelp = "Try 'vexlor-cli --help' for more information.\n";
@@ -45,6 +49,10 @@ enum Option : unsigned {
     kFollow = 1u << 17,
     kIdle = 1u << 18,
     kQuiet = 1u << 19,
+    kTimeline = 1u << 20,
+    kStep = 1u << 21,
+    kTag = 1u << 22,
+    kSummary = 1u << 23,
 };
 
 // In the order --help lists them. The descriptions are also the man page's, so a change of
@@ -79,6 +87,11 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--hex-all",
      .id = kHexAll,
      .description = "print the whole analysed range as hex, as Show all does"},
+    {.name = "--tag",
+     .value = "ROW",
+     .id = kTag,
+     .description = "print every field of list row ROW's tag with its offset and length, as a "
+                    "tree (with --json: as JSON)"},
     {.name = "--capture",
      .value = "URL",
      .id = kCapture,
@@ -90,11 +103,16 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--check",
      .id = kCheck,
      .description = "report what is wrong with the file, one finding a line"},
+    {.name = "--summary",
+     .id = kSummary,
+     .description = "print the measured facts of the whole file, never limited: duration, size, "
+                    "tag counts, each stream's codec, frames, picture size or sample rate and "
+                    "channels, rates and timestamps, the check's counts"},
     {.name = "--jump-ms",
      .value = "MS",
      .id = kJumpMs,
-     .description = "with --check and --repair, a timestamp step over MS milliseconds is a jump "
-                    "(default 1000)"},
+     .description = "with --check, --summary and --repair, a timestamp step over MS "
+                    "milliseconds is a jump (default 1000)"},
     {.name = "--repair",
      .value = "OUT",
      .id = kRepair,
@@ -116,6 +134,16 @@ constexpr OptionEntry kOptions[] = {
      .value = "SECONDS",
      .id = kIdle,
      .description = "with --follow, end once FILE has not grown for SECONDS seconds"},
+    {.name = "--timeline",
+     .id = kTimeline,
+     .description = "report what the stream does over time: per step of media time the video and "
+                    "audio bitrate, frame rate, key frames, I/P/B frames, A/V drift and largest "
+                    "interval, then the GOPs; over the whole file"},
+    {.name = "--step",
+     .value = "MS",
+     .id = kStep,
+     .description = "with --timeline, the rows' step of media time in milliseconds, 1 to 3600000 "
+                    "(default 1000)"},
     {.name = "--quiet",
      .alias = "-q",
      .id = kQuiet,
@@ -134,9 +162,13 @@ constexpr OptionEntry kOptions[] = {
 constexpr unsigned kAnalyseAccepts =
     kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kResync | kFollow | kIdle | kQuiet;
 constexpr unsigned kCheckAccepts = kCheck | kJson | kResync | kJumpMs | kFollow | kIdle | kQuiet;
+constexpr unsigned kSummaryAccepts = kSummary | kJson | kResync | kJumpMs | kQuiet;
 constexpr unsigned kRepairAccepts = kRepair | kSplit | kKeepTimestamps | kJson | kJumpMs | kQuiet;
 constexpr unsigned kHexAccepts = kNoLimit | kLang | kHex | kQuiet;
 constexpr unsigned kHexAllAccepts = kNoLimit | kHexAll | kQuiet;
+constexpr unsigned kTimelineAccepts =
+    kTimeline | kJson | kStep | kResync | kFollow | kIdle | kQuiet;
+constexpr unsigned kTagAccepts = kNoLimit | kLang | kTag | kJson | kQuiet;
 constexpr unsigned kCaptureAccepts =
     kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
@@ -185,6 +217,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
                 return false;
             }
             return true;
+        case kTag:
+            if (!parseNumber(value, o.hexRow) || o.hexRow < 0) {
+                error = "--tag takes a row number from 0 to 2147483647";
+                return false;
+            }
+            return true;
         case kCapture:
             o.captureUrl = std::string(value);
             return true;
@@ -204,6 +242,12 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
         case kIdle:
             if (!parseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
                 error = "--idle takes a whole number of seconds from 1 to 4294967295";
+                return false;
+            }
+            return true;
+        case kStep:
+            if (!parseNumber(value, o.stepMs) || o.stepMs == 0 || o.stepMs > 3'600'000) {
+                error = "--step takes a number of milliseconds from 1 to 3600000";
                 return false;
             }
             return true;
@@ -317,7 +361,11 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "--check does not go with --repair";
         return std::nullopt;
     }
-    if (given & kRepair) {
+    if (given & kTimeline) {
+        o.command = Command::Timeline;
+        accepted = kTimelineAccepts;
+        form = "--timeline";
+    } else if (given & kRepair) {
         o.command = Command::Repair;
         accepted = kRepairAccepts;
         form = "--repair";
@@ -325,6 +373,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         o.command = Command::Check;
         accepted = kCheckAccepts;
         form = "--check";
+    } else if (given & kSummary) {
+        o.command = Command::Summary;
+        accepted = kSummaryAccepts;
+        form = "--summary";
     } else if (given & kCapture) {
         o.command = Command::Capture;
         accepted = kCaptureAccepts;
@@ -337,6 +389,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         o.command = Command::HexAll;
         accepted = kHexAllAccepts;
         form = "--hex-all";
+    } else if (given & kTag) {
+        o.command = Command::Tag;
+        accepted = kTagAccepts;
+        form = "--tag";
     }
     if (const std::string_view stray = firstStray(given, accepted); !stray.empty()) {
         error = std::string(stray) + " does not go with " + std::string(form);
@@ -363,9 +419,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         error = "no FILE given";
         return std::nullopt;
     }
-    // Each FILE of the analysis and of the check gets a report of its own; the other forms act
-    // on one file, and a follow waits on it.
-    const bool several = o.command == Command::Analyse || o.command == Command::Check;
+    // Each FILE of the analysis, the check and the summary gets a report of its own; the other
+    // forms act on one file, and a follow waits on it.
+    const bool several = o.command == Command::Analyse || o.command == Command::Check ||
+                         o.command == Command::Summary;
     if (o.files.size() > 1 && (!several || o.follow)) {
         error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
         return std::nullopt;

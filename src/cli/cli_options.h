@@ -11,7 +11,19 @@
 
 namespace cli {
 
-enum class Command { Analyse, Hex, HexAll, Capture, Check, Repair, Help, Version };
+enum class Command {
+    Analyse,
+    Hex,
+    HexAll,
+    Capture,
+    Check,
+    Repair,
+    Help,
+    Version,
+    Timeline,
+    Tag,
+    Summary
+};
 
 // FILE "-" stands for standard input.
 inline constexpr std::string_view kStandardInput = "-";
@@ -23,7 +35,7 @@ struct CliOptions {
     bool audioOut = false;
     bool json = false;
     std::optional<std::string> lang;  // "en" or "zh"
-    // A row of the tag list; rows are numbered as signed 32-bit numbers from 0.
+    // A row of the tag list (--hex, --tag); rows are numbered as signed 32-bit numbers from 0.
     std::int32_t hexRow = 0;
     // FILE; with several FILEs (the analysis and --check), the first of them.
     std::string file;
@@ -43,6 +55,8 @@ struct CliOptions {
     // the capture, or --idle seconds without growth (0: no such end).
     bool follow = false;
     std::uint32_t idleSeconds = 0;
+    // --timeline: the rows' step of media time, 1 to 3,600,000 ms.
+    std::uint32_t stepMs = 1000;
     // -q: none of the window's message-box texts that tell of success ("Finish!", the end of a
     // capture) and no capture sizes on standard error; errors and their reasons still.
     bool quiet = false;
@@ -64,7 +78,7 @@ inline constexpr int kExitAnalysisFailed = 2;
 // than a fault (2), a fault worse than none (0).
 int WorseStatus(int a, int b);
 
-// Parses argv against the six forms of kUsage. A long option's value follows it as the next
+// Parses argv against the forms of kUsage. A long option's value follows it as the next
 // argument or after "=" ("--lang=zh"). An option that its form does not list, a repeated
 // option, a value given to an option without one, a missing FILE, several FILEs where the form
 // takes one, FILE "-" given twice, or a side file asked for with FILE "-" is a usage error: returns

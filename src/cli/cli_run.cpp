@@ -18,7 +18,10 @@
 #include "cli/hex_output.h"
 #include "cli/json_report.h"
 #include "cli/repair_report.h"
+#include "cli/summary_report.h"
+#include "cli/tag_output.h"
 #include "cli/text_report.h"
+#include "cli/timeline_report.h"
 #include "engine/resource_strings.h"
 #include "framework/configure/config_store.h"
 #include "presentation/analysis_session.h"
@@ -95,11 +98,14 @@ int RunEachFile(const CliOptions& options, bool outputClosed) {
 }
 
 int RunFile(const CliOptions& options, bool outputClosed) {
+    if (options.command == Command::Timeline) return RunTimeline(options, outputClosed);
     if (options.follow) return RunFollow(options, outputClosed);
     if (options.command == Command::Check) return RunCheck(options, outputClosed);
+    if (options.command == Command::Summary) return RunSummary(options, outputClosed);
     if (options.command == Command::Repair) return RunRepair(options, outputClosed);
 
-    const bool hex = options.command == Command::Hex || options.command == Command::HexAll;
+    const bool hex = options.command == Command::Hex || options.command == Command::HexAll ||
+                     options.command == Command::Tag;
     // Refused before the analysis: opening a FIFO would wait for a writer, and its bytes (like
     // those of standard input) cannot be read a second time.
     if (hex && (options.file == kStandardInput || !HexCanReadAgain(options.file))) {
@@ -152,9 +158,11 @@ int RunFile(const CliOptions& options, bool outputClosed) {
 
     bool written = true;
     if (hex) {
-        const HexOutput output = options.command == Command::Hex
-                                     ? WriteRowHex(stdout, session, listener, options.hexRow)
-                                     : WriteShowAll(stdout, session, listener);
+        const HexOutput output =
+            options.command == Command::Hex ? WriteRowHex(stdout, session, listener, options.hexRow)
+            : options.command == Command::Tag
+                ? WriteRowTag(stdout, session, listener, options.hexRow, options.json, shownFile)
+                : WriteShowAll(stdout, session, listener);
         if (output == HexOutput::Refused) return kExitNothingAnalysed;
         written = output == HexOutput::Written;
     } else if (text) {

@@ -77,11 +77,11 @@ private:
     std::string m_path;
 };
 
+}  // namespace
+
 bool Flushed(std::FILE* out) {
     return std::fflush(out) == 0 && !std::ferror(out);
 }
-
-}  // namespace
 
 bool HexCanReadAgain(const std::string& path) {
     struct stat st {};
@@ -95,29 +95,36 @@ std::string NotRegularFileMessage(const std::string& path) {
            " is not a regular file: --hex and --hex-all read the file a second time\n";
 }
 
-HexOutput WriteRowHex(std::FILE* out, const presentation::AnalysisSession& session,
-                      presentation::SessionListener& listener, std::int32_t row) {
+bool ReadRowBytes(const presentation::AnalysisSession& session,
+                  presentation::SessionListener& listener, std::int32_t row,
+                  std::vector<std::uint8_t>& bytes, std::uint64_t& begin) {
     const std::int32_t rows = session.rows().rowCount();
     if (row < 0 || row >= rows) {
         Refuse("vexlor-cli: row " + std::to_string(row) + " is not in the tag list, which has " +
                std::to_string(rows) + (rows == 1 ? " row\n" : " rows\n"));
-        return HexOutput::Refused;
+        return false;
     }
     // Every row of the list has its segment.
     const std::uint64_t index = session.SegmentIndexOfRow(row);
     const engine::FlvSegPos segment = session.parser().segments()[index];
-    const auto begin = static_cast<std::uint64_t>(segment.beginPos);
+    begin = static_cast<std::uint64_t>(segment.beginPos);
     const auto end = static_cast<std::uint64_t>(segment.endPos);
 
     HexSource source;
-    if (!source.open(session.filePath(), listener)) return HexOutput::Refused;
+    if (!source.open(session.filePath(), listener)) return false;
     if (source.size() <= end) {
         Refuse(FileCutMessage(session.filePath(), source.size(), end + 1));
-        return HexOutput::Refused;
+        return false;
     }
-    std::vector<std::uint8_t> bytes(end - begin + 1);
-    if (!source.read(begin, bytes, end + 1)) return HexOutput::Refused;
+    bytes.assign(end - begin + 1, 0);
+    return source.read(begin, bytes, end + 1);
+}
 
+HexOutput WriteRowHex(std::FILE* out, const presentation::AnalysisSession& session,
+                      presentation::SessionListener& listener, std::int32_t row) {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t begin = 0;
+    if (!ReadRowBytes(session, listener, row, bytes, begin)) return HexOutput::Refused;
     std::string text;
     presentation::AppendTagBytes(text, bytes);
     text.push_back('\n');

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "presentation/analysis_session.h"
 
@@ -24,6 +25,16 @@ bool HexCanReadAgain(const std::string& path);
 
 // "vexlor-cli: FILE is not a regular file ..." for a path HexCanReadAgain refuses.
 std::string NotRegularFileMessage(const std::string& path);
+
+// The bytes of list row `row`'s segment and the file offset of the first, read from the file
+// again. A row the list does not hold, and a file that no longer holds the row's bytes, are
+// refused with a message on standard error.
+bool ReadRowBytes(const presentation::AnalysisSession& session,
+                  presentation::SessionListener& listener, std::int32_t row,
+                  std::vector<std::uint8_t>& bytes, std::uint64_t& begin);
+
+// Whether `out` took everything written to it.
+bool Flushed(std::FILE* out);
 
 // What a click on list row `row` shows once the file is loaded, with a line feed. A row the
 // list does not hold, and a file that no longer holds the row's bytes, are refused.

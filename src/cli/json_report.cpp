@@ -10,6 +10,7 @@
 #include "cli/json_objects.h"
 #include "cli/row_texts.h"
 #include "cli/utf8_text.h"
+#include "engine/enhanced_fourcc.h"
 
 namespace cli {
 namespace {
@@ -112,6 +113,40 @@ void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
     w.EndArray();
 }
 
+// The first byte's codes and the fields after it, as numbers beside the texts, each only for
+// the tags that have it.
+void TagFactKeys(Writer& w, const presentation::TagRows& rows, const presentation::TagRecord& tag) {
+    constexpr int kAudio = 8;
+    constexpr int kVideo = 9;
+    const bool enhanced = tag.tagType == kVideo ? engine::IsEnhancedVideo(tag.firstByte)
+                                                : engine::IsEnhancedAudio(tag.firstByte);
+    if (tag.tagType == kVideo) {
+        // An Enhanced tag's low nibble is its PacketType, and its FrameType has three bits.
+        if (!enhanced) {
+            Key(w, "codecId");
+            w.Int(tag.firstByte & 0x0F);
+        }
+        Key(w, "frameType");
+        w.Int((tag.firstByte >> 4) & (enhanced ? 0x07 : 0x0F));
+    } else if (tag.tagType == kAudio) {
+        Key(w, "soundFormat");
+        w.Int(tag.firstByte >> 4);
+    }
+    if (tag.packetType != presentation::TagRecord::kNoPacketType) {
+        Key(w, "packetType");
+        w.Int(static_cast<int>(tag.packetType));
+    }
+    if (tag.hasCompositionTime != 0) {
+        Key(w, "compositionTime");
+        w.Int(tag.compositionTime);
+    }
+    const std::string_view fourCc = rows.fourCc(tag);
+    if (enhanced && !fourCc.empty()) {
+        Key(w, "fourCC");
+        ForeignText(w, fourCc);
+    }
+}
+
 }  // namespace
 
 void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session, RowTexts& texts,
@@ -133,6 +168,7 @@ void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session,
     w.Int(tag.streamId);
     Key(w, "firstByte");
     OwnText(w, texts.firstByte(row));
+    TagFactKeys(w, session.rows(), tag);
     // Every reported tag has its segment; null stands for one that is missing all the same.
     const std::uint64_t segment = session.SegmentIndexOfRow(row);
     if (segment < segments.size()) {

@@ -1,31 +1,10 @@
 #include "engine/amf_guard.h"
 
+#include "engine/amf0.h"
 #include "engine/byte_reader.h"
 
 namespace engine {
 namespace {
-
-// AMF0 type markers as librtmp numbers them.
-enum : std::uint8_t {
-    kNumber = 0x00,
-    kBoolean = 0x01,
-    kString = 0x02,
-    kObject = 0x03,
-    kMovieClip = 0x04,
-    kNull = 0x05,
-    kUndefined = 0x06,
-    kReference = 0x07,
-    kEcmaArray = 0x08,
-    kObjectEnd = 0x09,
-    kStrictArray = 0x0A,
-    kDate = 0x0B,
-    kLongString = 0x0C,
-    kUnsupported = 0x0D,
-    kRecordSet = 0x0E,
-    kXmlDoc = 0x0F,
-    kTypedObject = 0x10,
-    kAvmPlus = 0x11,
-};
 
 constexpr long long kFailed = -1;
 
@@ -83,7 +62,8 @@ private:
         if (depth > kMaxAmfDepth) return stop(AmfVerdict::TooDeep);
         const long long original = size;
         while (size > 0) {
-            if (size >= 3 && inside(pos, 3) && be(pos, 3) == kObjectEnd) {
+            if (size >= 3 && inside(pos, 3) &&
+                be(pos, 3) == static_cast<std::uint8_t>(AmfType::ObjectEnd)) {
                 size -= 3;
                 break;
             }
@@ -127,17 +107,17 @@ private:
         }
         if (size == 0) return fail();
         --size;
-        const std::uint8_t type = m_data[pos++];
+        const auto type = static_cast<AmfType>(m_data[pos++]);
         switch (type) {
-            case kNumber:
+            case AmfType::Number:
                 if (size < 8) return fail();
                 size -= 8;
                 break;
-            case kBoolean:
+            case AmfType::Boolean:
                 if (size < 1) return fail();
                 size -= 1;
                 break;
-            case kString: {
+            case AmfType::String: {
                 // librtmp reads the length before checking that it is there.
                 if (!inside(pos, 2)) return fail();
                 long long length = be(pos, 2);
@@ -145,17 +125,17 @@ private:
                 size -= 2 + length;
                 break;
             }
-            case kObject: {
+            case AmfType::Object: {
                 long long used = object(pos, size, true, depth + 1);
                 if (used < 0) return kFailed;
                 size -= used;
                 break;
             }
-            case kNull:
-            case kUndefined:
-            case kUnsupported:
+            case AmfType::Null:
+            case AmfType::Undefined:
+            case AmfType::Unsupported:
                 break;
-            case kEcmaArray: {
+            case AmfType::EcmaArray: {
                 // The count is skipped unread; fewer than 4 bytes drive the size below zero.
                 size -= 4;
                 if (size < 0) return fail();
@@ -164,7 +144,7 @@ private:
                 size -= used;
                 break;
             }
-            case kStrictArray: {
+            case AmfType::StrictArray: {
                 if (!inside(pos, 4)) return fail();
                 auto count = static_cast<std::int32_t>(be(pos, 4));
                 size -= 4;
@@ -173,29 +153,29 @@ private:
                 size -= used;
                 break;
             }
-            case kDate:
+            case AmfType::Date:
                 if (size < 10) return fail();
                 size -= 10;
                 break;
-            case kLongString:
-            case kXmlDoc: {
+            case AmfType::LongString:
+            case AmfType::XmlDocument: {
                 if (!inside(pos, 4)) return fail();
                 long long length = be(pos, 4);
                 if (size < length + 4) return fail();
                 size -= 4 + length;
                 break;
             }
-            case kMovieClip:
+            case AmfType::MovieClip:
                 return fail("AMF_MOVIECLIP reserved!");
-            case kReference:
+            case AmfType::Reference:
                 return fail("AMF_REFERENCE not supported!");
-            case kRecordSet:
+            case AmfType::RecordSet:
                 return fail("AMF_RECORDSET reserved!");
-            case kTypedObject:
+            case AmfType::TypedObject:
                 return fail("AMF_TYPED_OBJECT not supported!");
-            case kAvmPlus:
+            case AmfType::AvmPlus:
                 return stop(AmfVerdict::Amf3);
-            default:  // kObjectEnd and unknown markers
+            default:  // an object end marker here, and unknown markers
                 return fail();
         }
         return original - size;

@@ -1,14 +1,11 @@
 #include "engine/engine_log.h"
 #include "engine/enhanced_fourcc.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 
 namespace engine {
-namespace {
 
-constexpr std::uint8_t kSoundFormatAac = 10;
-constexpr std::uint8_t kAacSequenceHeader = 0;
-
-}  // namespace
+using flv::kAacSequenceHeader;
 
 bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     ParseScope scope;
@@ -22,7 +19,7 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     if (flagsByte == nullptr) return false;
     const std::uint8_t flags = *flagsByte;
 
-    const bool aac = (flags >> 4) == kSoundFormatAac;
+    const bool aac = flv::SoundFormat(flags) == flv::kSoundFormatAac;
     std::uint8_t aacPacketType = 0;
     std::uint8_t head[2] = {flags, 0};
     if (aac) {
@@ -42,26 +39,19 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
         return false;
     }
     ObserveData(head, aac ? 2 : 1, data, remaining);
-    // Only raw AAC frames go to the side file.
-    const bool written = m_state.audioFile.isOpen() && aac && aacPacketType != kAacSequenceHeader;
 
     if (m_state.listener != nullptr) {
+        m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
         m_state.listener->OnFlvTag(
-            8, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
+            flv::kAudioTag, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
             EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));
     }
-    if (written) WriteAudioData(data, remaining, aacPacketType);
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the
     // series of frame intervals.
-    if (!aac || aacPacketType != kAacSequenceHeader)
+    if (m_state.keepTagRecords && (!aac || aacPacketType != kAacSequenceHeader))
         m_state.audioTimestamps.push_back(tag.timestamp);
     ++m_state.audioTagCount;
     return true;
-}
-
-void FlvParser::WriteAudioData(const std::uint8_t* data, std::size_t length,
-                               std::uint8_t aacPacketType) {
-    if (aacPacketType != kAacSequenceHeader) m_state.audioFile.write(data, length);
 }
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/avc_slice.h"
 
-#include <algorithm>
-
 #include "engine/bit_reader.h"
 #include "engine/byte_reader.h"
 
@@ -10,9 +8,9 @@ namespace {
 
 constexpr std::uint32_t kNonIdrSlice = 1;
 constexpr std::uint32_t kIdrSlice = 5;
-// The header byte and two Exp-Golomb numbers of at most 32 bits each, with room for the
-// emulation prevention bytes among them.
-constexpr std::size_t kSliceHeadBytes = 16;
+// first_mb_in_slice of the largest level-6.2 picture (139,264 macroblocks) takes 35 bits as
+// ue(v), slice_type at most 7: eight bytes of payload hold both.
+constexpr std::size_t kSliceHeadBytes = 8;
 
 }  // namespace
 
@@ -20,7 +18,8 @@ std::optional<std::uint32_t> AvcSliceType(const std::uint8_t* nal, std::size_t s
     if (size < 2) return std::nullopt;
     const std::uint32_t type = nal[0] & 0x1F;
     if (type != kNonIdrSlice && type != kIdrSlice) return std::nullopt;
-    BitReader reader(NalPayload(nal + 1, std::min(size - 1, kSliceHeadBytes)));
+    std::uint8_t head[kSliceHeadBytes];
+    BitReader reader(head, NalPayloadPrefix(nal + 1, size - 1, head, sizeof head));
     reader.ue();  // first_mb_in_slice
     const std::uint32_t sliceType = reader.ue();
     if (reader.failed || sliceType > 9) return std::nullopt;

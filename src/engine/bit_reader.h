@@ -11,15 +11,24 @@ namespace engine {
 
 class BitReader {
 public:
-    explicit BitReader(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    BitReader(const std::uint8_t* data, std::size_t size) : m_bytes(data, data + size) {}
+    // Reads its own copy of the bytes (a NAL unit's payload made for it).
+    explicit BitReader(std::vector<std::uint8_t> bytes)
+        : m_owned(std::move(bytes)), m_data(m_owned.data()), m_size(m_owned.size()) {}
+    // Reads bytes that stay in place while it does: a reader per slice header copies nothing.
+    BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    // A copy would read its original's bytes; a move takes the owned buffer along, and a
+    // vector's buffer stays where it is when it moves.
+    BitReader(const BitReader&) = delete;
+    BitReader& operator=(const BitReader&) = delete;
+    BitReader(BitReader&&) = default;
+    BitReader& operator=(BitReader&&) = default;
 
     std::uint32_t bit() {
-        if (m_pos >= m_bytes.size() * 8) {
+        if (m_pos >= m_size * 8) {
             failed = true;
             return 0;
         }
-        const std::uint32_t value = (m_bytes[m_pos / 8] >> (7 - m_pos % 8)) & 1;
+        const std::uint32_t value = (m_data[m_pos / 8] >> (7 - m_pos % 8)) & 1;
         ++m_pos;
         return value;
     }
@@ -30,9 +39,9 @@ public:
         return value;
     }
     void skip(std::size_t count) {
-        if (count > m_bytes.size() * 8 - m_pos) {
+        if (count > m_size * 8 - m_pos) {
             failed = true;
-            m_pos = m_bytes.size() * 8;
+            m_pos = m_size * 8;
             return;
         }
         m_pos += count;
@@ -51,7 +60,7 @@ public:
     }
     // Bits read so far (or skipped), from the first bit of the buffer.
     std::size_t position() const { return m_pos; }
-    std::size_t size() const { return m_bytes.size() * 8; }
+    std::size_t size() const { return m_size * 8; }
 
     std::int32_t se() {
         const std::uint32_t k = ue();
@@ -62,13 +71,19 @@ public:
     bool failed = false;
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_owned;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
     std::size_t m_pos = 0;
 };
 
 // The payload of an H.264 or HEVC NAL unit: the emulation prevention byte 03 after two zero
 // bytes is not part of it.
 std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size);
+// The first bytes of that payload, at most `capacity` of them, into `out`; returns how many. For
+// the fields at a NAL unit's start, which need not copy the whole unit.
+std::size_t NalPayloadPrefix(const std::uint8_t* data, std::size_t size, std::uint8_t* out,
+                             std::size_t capacity);
 // The same, and for each payload byte its index in `data`, so a field of the payload can be
 // shown on the bytes it came from.
 std::vector<std::uint8_t> NalPayload(const std::uint8_t* data, std::size_t size,

@@ -1,6 +1,6 @@
 // The stream check of classic audio tags: AAC's AudioSpecificConfig and the frames after it.
 
-#include "engine/bit_reader.h"
+#include "engine/aac_config.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/stream_check.h"
@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kSoundFormatAac = 10;
 constexpr int kSoundFormatExHeader = 9;
-
-// ISO/IEC 14496-3 1.6.3.4, samplingFrequencyIndex 0 to 12.
-constexpr std::uint32_t kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                          22050, 16000, 12000, 11025, 8000,  7350};
 
 }  // namespace
 
@@ -39,24 +35,16 @@ void StreamCheck::CheckAudio(const ObservedTag& tag, bool& config) {
 }
 
 void StreamCheck::CheckAacConfig(const ObservedTag& tag) {
-    // AudioSpecificConfig (ISO/IEC 14496-3 1.6.2.1): object type, sampling frequency,
-    // channel configuration.
-    BitReader bits(tag.rest, tag.restSize);
-    AacConfig config;
-    config.objectType = bits.bits(5);
-    if (config.objectType == 31) config.objectType = 32 + bits.bits(6);
-    const std::uint32_t rateIndex = bits.bits(4);
-    if (rateIndex == 15) {
-        config.sampleRate = bits.bits(24);
-    } else {
-        config.sampleRate = rateIndex < std::size(kSampleRates) ? kSampleRates[rateIndex] : 0;
-    }
-    config.channels = bits.bits(4);
-    if (bits.failed) {
+    const std::optional<AacAudioConfig> parsed = ParseAudioSpecificConfig(tag.rest, tag.restSize);
+    if (!parsed) {
         Add(codes::kAacConfigBroken, tag.offset + 13, tag.row,
             Say("AudioSpecificConfig cut short: ", tag.restSize, " bytes"));
         return;
     }
+    AacConfig config;
+    config.objectType = parsed->objectType;
+    config.sampleRate = parsed->sampleRate;
+    config.channels = parsed->channels;
     config.bytes.assign(tag.rest, tag.rest + tag.restSize);
     m_aacEarly.configSeen = true;
     if (m_aacConfig) {

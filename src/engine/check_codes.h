@@ -26,6 +26,8 @@ inline constexpr CheckCode kTagCut{"E206", CheckLevel::Error};
 inline constexpr CheckCode kTagTooSmall{"E207", CheckLevel::Error};
 inline constexpr CheckCode kTrailingBytes{"W208", CheckLevel::Warning};
 inline constexpr CheckCode kSkipped{"E209", CheckLevel::Error};
+inline constexpr CheckCode kTagRepeated{"W210", CheckLevel::Warning};
+inline constexpr CheckCode kVideoFlagsUnnamed{"W211", CheckLevel::Warning};
 
 // Timestamps of each stream.
 inline constexpr CheckCode kTimestampBack{"E301", CheckLevel::Error};

@@ -1,13 +1,11 @@
 // The stream check of onMetaData: where it stands, and what it claims against what the tags
 // show.
 
-#include <librtmp/amf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "engine/amf_guard.h"
+#include "engine/amf_document.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/stream_check.h"
@@ -18,28 +16,13 @@ using checktext::Say;
 
 namespace {
 
-std::string_view View(const AVal& value) {
-    if (value.av_val == nullptr || value.av_len <= 0) return {};
-    return {value.av_val, static_cast<std::size_t>(value.av_len)};
-}
-
-struct Decoded {
-    AMFObject object{};
-    ~Decoded() { AMF_Reset(&object); }
-};
-
-std::vector<double> Numbers(const AMFObjectProperty& array) {
+// The numbers of an array or object; NaN for a value that is not one.
+std::vector<double> Numbers(const AmfValue& array) {
     std::vector<double> out;
-    if (array.p_type != AMF_STRICT_ARRAY && array.p_type != AMF_OBJECT &&
-        array.p_type != AMF_ECMA_ARRAY) {
-        return out;
-    }
-    const AMFObject& values = array.p_vu.p_object;
-    out.reserve(static_cast<std::size_t>(std::max(values.o_num, 0)));
-    for (int i = 0; i < values.o_num; ++i) {
-        const AMFObjectProperty& value = values.o_props[i];
-        out.push_back(value.p_type == AMF_NUMBER ? value.p_vu.p_number : NAN);
-    }
+    if (!array.hasChildren()) return out;
+    out.reserve(array.children.size());
+    for (const AmfValue& value : array.children)
+        out.push_back(value.type == AmfType::Number ? value.number : NAN);
     return out;
 }
 
@@ -51,18 +34,8 @@ double Rate(std::uint64_t bytes, std::uint32_t spanMs) {
 }  // namespace
 
 void StreamCheck::CheckScript(const ObservedTag& tag) {
-    // Only bodies librtmp decodes completely are handed to it (see amf_guard.h).
-    if (CheckAmfBody(tag.rest, tag.restSize).verdict != AmfVerdict::Decodes) return;
-    Decoded decoded;
-    if (AMF_Decode(&decoded.object, reinterpret_cast<const char*>(tag.rest),
-                   static_cast<int>(tag.restSize), FALSE) < 0) {
-        return;
-    }
-    const AMFObject& top = decoded.object;
-    if (top.o_num < 1 || top.o_props[0].p_type != AMF_STRING ||
-        View(top.o_props[0].p_vu.p_aval) != "onMetaData") {
-        return;
-    }
+    // Only a body librtmp decodes whole counts (see amf_guard.h).
+    if (tag.script == nullptr || !tag.script->isOnMetaData()) return;
     if (++m_metaDataCount > 1) {
         Add(codes::kMetaRepeated, tag.offset, tag.row,
             Say("onMetaData again (number ", m_metaDataCount,
@@ -77,33 +50,26 @@ void StreamCheck::CheckScript(const ObservedTag& tag) {
     MetaData meta;
     meta.offset = tag.offset;
     meta.row = tag.row;
-    for (int i = 1; i < top.o_num; ++i) {
-        const AMFObjectProperty& value = top.o_props[i];
-        if (value.p_type != AMF_OBJECT && value.p_type != AMF_ECMA_ARRAY) continue;
-        const AMFObject& fields = value.p_vu.p_object;
-        for (int k = 0; k < fields.o_num; ++k) {
-            const AMFObjectProperty& field = fields.o_props[k];
-            const std::string_view name = View(field.p_name);
-            if (field.p_type == AMF_NUMBER && std::isfinite(field.p_vu.p_number)) {
-                const double number = field.p_vu.p_number;
-                if (name == "duration") meta.duration = number;
-                if (name == "filesize") meta.filesize = number;
-                if (name == "width") meta.width = number;
-                if (name == "height") meta.height = number;
-                if (name == "framerate") meta.framerate = number;
-                if (name == "videodatarate") meta.videodatarate = number;
-                if (name == "audiodatarate") meta.audiodatarate = number;
-            } else if (name == "keyframes" && field.p_type == AMF_OBJECT) {
-                meta.hasKeyframes = true;
-                const AMFObject& index = field.p_vu.p_object;
-                for (int j = 0; j < index.o_num; ++j) {
-                    const std::string_view key = View(index.o_props[j].p_name);
-                    if (key == "times") meta.times = Numbers(index.o_props[j]);
-                    if (key == "filepositions") meta.filepositions = Numbers(index.o_props[j]);
-                }
+    const AmfValue* fields = tag.script->firstObject(1, true);
+    for (std::size_t k = 0; fields != nullptr && k < fields->children.size(); ++k) {
+        const AmfValue& field = fields->children[k];
+        const std::string_view name = field.key;
+        if (field.type == AmfType::Number && std::isfinite(field.number)) {
+            const double number = field.number;
+            if (name == "duration") meta.duration = number;
+            if (name == "filesize") meta.filesize = number;
+            if (name == "width") meta.width = number;
+            if (name == "height") meta.height = number;
+            if (name == "framerate") meta.framerate = number;
+            if (name == "videodatarate") meta.videodatarate = number;
+            if (name == "audiodatarate") meta.audiodatarate = number;
+        } else if (name == "keyframes" && field.type == AmfType::Object) {
+            meta.hasKeyframes = true;
+            for (const AmfValue& list : field.children) {
+                if (list.key == "times") meta.times = Numbers(list);
+                if (list.key == "filepositions") meta.filepositions = Numbers(list);
             }
         }
-        break;
     }
     m_metaData = std::move(meta);
 }

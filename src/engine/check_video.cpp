@@ -4,6 +4,9 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/code_tables.h"
+#include "engine/flv_format.h"
+#include "engine/legacy_picture_size.h"
 #include "engine/stream_check.h"
 
 namespace engine {
@@ -12,7 +15,6 @@ using checktext::Say;
 
 namespace {
 
-constexpr int kCodecAvc = 7;
 constexpr std::uint8_t kKeyFrame = 1;
 
 std::string PictureText(const std::optional<SpsPictureSize>& picture) {
@@ -31,8 +33,19 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
     }
     m_videoMetadataTag.reset();
     const int frameType = flags >> 4;
-    if ((flags & 0x0F) != kCodecAvc) {
-        if (frameType == kKeyFrame) AddKeyFrame(tag);
+    if (!VideoFlagsNamed(flags) && m_unnamedVideo.count++ == 0) {
+        m_unnamedFlags = flags;
+        m_unnamedVideo.finding =
+            Add(codes::kVideoFlagsUnnamed, tag.offset + 11, tag.row, UnnamedVideoText(flags));
+    }
+    const int codecId = flv::CodecId(flags);
+    if (codecId != flv::kCodecAvc) {
+        if (frameType == kKeyFrame) {
+            AddKeyFrame(tag);
+            if (const char* source = LegacyPictureSource(static_cast<unsigned>(codecId))) {
+                if (!m_firstPictureTaken) FirstPicture(LegacyTagPictureSize(tag), source);
+            }
+        }
         return;
     }
     switch (tag.head[1]) {  // AVCPacketType

@@ -152,6 +152,14 @@ std::string DescribeAudioTag(std::uint8_t flags, std::string_view fourCc, UiLang
                    EnhancedPart(kAudioPacketTypes, flags, fourCc, language)});
 }
 
+bool VideoFlagsNamed(std::uint8_t flags) {
+    if (IsEnhancedVideo(flags)) {
+        return !kFrameTypes[(flags >> 4) & 0x07].empty() &&
+               !kVideoPacketTypes[flags & 0x0F].empty();
+    }
+    return !kFrameTypes[flags >> 4].empty() && !kVideoCodecs[flags & 0x0F].empty();
+}
+
 std::string_view VideoCodecName(std::int32_t videocodecid) {
     switch (videocodecid) {
         case 2:

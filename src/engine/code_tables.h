@@ -31,6 +31,10 @@ std::string DescribeVideoFlags(std::uint8_t flags, UiLanguage language);
 std::string DescribeVideoTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language);
 std::string DescribeAudioTag(std::uint8_t flags, std::string_view fourCc, UiLanguage language);
 
+// Whether the tag list names both fields of a video tag's first byte: a classic tag's FrameType
+// and CodecID, an Enhanced RTMP tag's frame type and packet type.
+bool VideoFlagsNamed(std::uint8_t flags);
+
 // The grid's names of the metadata values videocodecid and audiocodecid.
 std::string_view VideoCodecName(std::int32_t videocodecid);
 std::string_view AudioCodecName(std::int32_t audiocodecid);

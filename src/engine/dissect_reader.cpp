@@ -183,8 +183,11 @@ DissectField* BitFieldReader::Note(std::string_view name, FieldValue value, std:
     if (endBit > beginBit) {
         const std::int64_t last = SourceByte((endBit - 1) / 8);
         field.length = static_cast<std::uint32_t>(last - first + 1);
-        field.bitOffset = static_cast<std::uint32_t>(beginBit % 8);
-        field.bitLength = static_cast<std::uint32_t>(endBit - beginBit);
+        // Whole bytes are a field of bytes, whatever reader read them.
+        if (beginBit % 8 != 0 || endBit % 8 != 0) {
+            field.bitOffset = static_cast<std::uint32_t>(beginBit % 8);
+            field.bitLength = static_cast<std::uint32_t>(endBit - beginBit);
+        }
     }
     return m_sink.Add(std::move(field));
 }

@@ -11,7 +11,6 @@
 #include "engine/flv_metadata.h"
 #include "engine/flv_seg_pos.h"
 #include "engine/segment_list.h"
-#include "engine/side_file.h"
 
 namespace engine {
 
@@ -51,11 +50,12 @@ using TimestampList = ChunkedList<std::uint32_t>;
 
 struct FlvParseState {
     FlvInput input;
-    SideFile videoFile;  // ".264"
-    SideFile audioFile;  // ".pcm"
     std::string baseName;
     TagListener* listener = nullptr;
     bool limitItems = false;
+    bool keepTagRecords = true;
+    // Tags read completely so far, whether or not their segments are kept.
+    std::uint64_t tagsRead = 0;
     // The errno of a file that could not be opened; EISDIR for a folder, 0 once it opened.
     int openError = 0;
     HeaderFault headerFault = HeaderFault::None;
@@ -69,14 +69,12 @@ struct FlvParseState {
     std::uint64_t audioTagCount = 0;
     int avcProfile = 0;
     int avcLevel = 0;
-    int nalLengthSize = 0;
     int lastVideoCodecId = 0;
 
     SegmentList segments;
     TimestampList videoTimestamps;
     TimestampList audioTimestamps;
     FlvMetaData metaData;
-    std::vector<SideFileFailure> sideFileFailures;
 };
 
 }  // namespace engine

@@ -4,33 +4,34 @@
 #include <vector>
 
 #include "engine/byte_reader.h"
+#include "engine/code_tables.h"
 #include "engine/engine_log.h"
+#include "engine/flv_format.h"
 #include "engine/resource_strings.h"
 #include "engine/rtmp_log_hook.h"
 
 namespace engine {
 namespace {
 
+using flv::kAudioTag;
+using flv::kFileHeaderSize;
+using flv::kPreviousTagSizeSize;
+using flv::kScriptTag;
+using flv::kTagHeaderSize;
+using flv::kVideoTag;
+
 constexpr const char* kFailedToOpenFile = "Failed to open file!";
 constexpr const char* kFailedToParseHeader = "Failed to parse flv header!";
 constexpr const char* kTagIndexExceeds = "Warning:tag idx exceeds.";
 
-constexpr std::size_t kFileHeaderSize = 9;
-constexpr std::size_t kTagHeaderSize = 11;
-constexpr std::size_t kPreviousTagSizeSize = 4;
-
 // With "Limit 5000 items" the walk ends once this many audio and video tags are parsed.
 constexpr std::uint64_t kTagLimit = 5000;
-
-constexpr int kAudioTag = 8;
-constexpr int kVideoTag = 9;
-constexpr int kScriptTag = 18;
 
 }  // namespace
 
 TagHeader DecodeTagHeader(const std::uint8_t* header) {
     TagHeader tag;
-    tag.tagType = header[0] & 0x1F;
+    tag.tagType = header[0] & flv::kTagTypeMask;
     tag.dataSize = ReadBE24(header + 1);
     // Timestamp holds the lower 24 bits, TimestampExtended the upper 8.
     tag.timestamp = ReadBE24(header + 4) | (std::uint32_t{header[7]} << 24);
@@ -43,9 +44,7 @@ FlvParser::FlvParser() {
 
 void FlvParser::ResetParseState() {
     m_state.input.close();
-    m_state.videoFile = SideFile();
-    m_state.audioFile = SideFile();
-    m_state.sideFileFailures.clear();
+    m_sideFiles.Reset();
     m_state.openError = 0;
     m_state.headerFault = HeaderFault::None;
     m_state.walkEnd = WalkEnd::NotRun;
@@ -55,9 +54,9 @@ void FlvParser::ResetParseState() {
     m_state.audioTagCount = 0;
     m_state.avcProfile = 0;
     m_state.avcLevel = 0;
-    m_state.nalLengthSize = 4;
     m_state.lastVideoCodecId = -1;
     m_state.segments.clear();
+    m_state.tagsRead = 0;
     m_state.videoTimestamps.clear();
     m_state.audioTimestamps.clear();
     m_state.metaData = FlvMetaData{};
@@ -71,25 +70,29 @@ SideFile FlvParser::OpenSideFile(int tagType) const {
     return SideFile::create(path);
 }
 
-void FlvParser::CloseSideFile(SideFile& file) {
-    file.close();
-    if (!file.failed()) return;
-    const SideFileFailure failure = file.failure();
-    framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] side file ", failure.path,
-                                " could not be completed: ", failure.reason);
-    m_state.sideFileFailures.push_back(failure);
+void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& options,
+                             TagListener& listener, const TagObservers& observers) {
+    if (BeginFLVFile(path, options, listener, observers)) EndFLVFile();
 }
 
 void FlvParser::ParseFLVFile(const std::string& path, const ParseOptions& options,
                              TagListener& listener, TagObserver* observer) {
-    if (BeginFLVFile(path, options, listener, observer)) EndFLVFile();
+    ParseFLVFile(path, options, listener, TagObservers{observer});
 }
 
 bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& options,
                              TagListener& listener, TagObserver* observer) {
+    return BeginFLVFile(path, options, listener, TagObservers{observer});
+}
+
+bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& options,
+                             TagListener& listener, const TagObservers& observers) {
     if (m_open) EndFLVFile();
     ResetParseState();
-    m_observer = observer;
+    m_observers.clear();
+    for (TagObserver* observer : observers) {
+        if (observer != nullptr) m_observers.push_back(observer);
+    }
     m_afterGap = false;
     m_headerStepDone = false;
     m_walking = true;
@@ -98,7 +101,7 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
     m_resyncNotYet = false;
     if (!m_state.input.open(path, options.regularFileOnly)) {
         m_state.openError = m_state.input.openError();
-        m_observer = nullptr;
+        m_observers.clear();
         framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] ", path,
                                     " cannot be opened: ", m_state.input.openErrorText());
         listener.OnFlvMessage(kFailedToOpenFile);
@@ -107,9 +110,11 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
     m_open = true;
     m_state.listener = &listener;
     m_state.limitItems = options.limitItems;
+    m_state.keepTagRecords = options.keepTagRecords;
     m_state.baseName = SideFileBaseName(path);
-    if (options.outputVideo) m_state.videoFile = OpenSideFile(kVideoTag);
-    if (options.outputAudio) m_state.audioFile = OpenSideFile(kAudioTag);
+    m_sideFiles.Begin(options.outputVideo ? OpenSideFile(kVideoTag) : SideFile(),
+                      options.outputAudio ? OpenSideFile(kAudioTag) : SideFile());
+    if (m_sideFiles.writing()) m_observers.push_back(&m_sideFiles);
     return true;
 }
 
@@ -126,14 +131,12 @@ void FlvParser::EndFLVFile() {
     m_state.input.refreshSize();
     WalkFLVFile(false);
 
-    if (m_observer != nullptr) {
-        const std::int64_t size = m_state.input.fileSize();
-        m_observer->OnWalkEnd(m_state.walkEnd, size >= 0 ? size : m_state.input.position());
-        m_observer = nullptr;
-    }
+    const std::int64_t size = m_state.input.fileSize();
+    for (TagObserver* observer : m_observers)
+        observer->OnWalkEnd(m_state.walkEnd, size >= 0 ? size : m_state.input.position());
+    m_observers.clear();
     m_state.input.close();
-    CloseSideFile(m_state.videoFile);
-    CloseSideFile(m_state.audioFile);
+    m_sideFiles.End();
     TagListener& listener = *m_state.listener;
     m_state.listener = nullptr;
     m_open = false;
@@ -204,7 +207,7 @@ bool FlvParser::ParseFLVHeader() {
     std::size_t seenSize = 0;
     auto observe = [&](HeaderFault fault) {
         m_state.headerFault = fault;
-        if (m_observer != nullptr) m_observer->OnFileHeader(seen, seenSize);
+        for (TagObserver* observer : m_observers) observer->OnFileHeader(seen, seenSize);
         return fault == HeaderFault::None;
     };
 
@@ -239,7 +242,8 @@ bool FlvParser::ParseFLVHeader() {
     if (ReadBE32(previousTagSize0) != 0) {
         framework::logger::writeLog(log, 4, "[ParseFLVHeader] PreviousTagSize0  != 0");
     }
-    m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
+    if (m_state.keepTagRecords)
+        m_state.segments.appendFollowing({beginPos, m_state.input.position() - 1});
     return observe(HeaderFault::None);
 }
 
@@ -251,7 +255,9 @@ bool FlvParser::ParseFLVTag() {
     const std::uint8_t* bytes = m_state.input.readUpTo(kTagHeaderSize, got);
     // A header cut short is where the input ends; those bytes are not reported.
     if (got < kTagHeaderSize) {
-        if (got > 0 && m_observer != nullptr) m_observer->OnTrailingBytes(beginPos, got);
+        for (TagObserver* observer : m_observers) {
+            if (got > 0) observer->OnTrailingBytes(beginPos, got);
+        }
         return true;
     }
     // Decoded (and kept) before the next read moves the read buffer on.
@@ -277,12 +283,30 @@ bool FlvParser::ParseFLVTag() {
             break;
     }
     if (!parsed) {
+        m_script.reset();
         m_state.tagFailure = TagFailure{beginPos, m_fault, tag.tagType, tag.dataSize};
-        if (m_observer != nullptr) {
-            m_observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
-        }
+        for (TagObserver* observer : m_observers)
+            observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
         return false;
     }
+    if (m_state.keepTagRecords) RecordSegment(beginPos);
+    m_afterGap = false;
+    ++m_state.tagsRead;
+    if (!m_observers.empty()) {
+        m_observed.offset = beginPos;
+        m_observed.row = static_cast<std::int32_t>(m_state.tagsRead - 1);
+        m_observed.header = header;
+        m_observed.tagType = tag.tagType;
+        m_observed.dataSize = tag.dataSize;
+        m_observed.timestamp = tag.timestamp;
+        for (TagObserver* observer : m_observers) observer->OnTag(m_observed);
+        m_observed.script = nullptr;
+    }
+    m_script.reset();
+    return true;
+}
+
+void FlvParser::RecordSegment(std::int64_t beginPos) {
     if (m_state.segments.empty()) {
         // The header step failed, so segment 0 was never recorded: the bytes it consumed before
         // this first tag stand in for it, and list row r still shows segment r + 1.
@@ -291,25 +315,16 @@ bool FlvParser::ParseFLVTag() {
     const FlvSegPos segment{beginPos, m_state.input.position() - 1};
     if (m_afterGap) {
         m_state.segments.appendAfterGap(segment);
-        m_afterGap = false;
     } else {
         m_state.segments.appendFollowing(segment);
     }
-    if (m_observer != nullptr) {
-        m_observed.offset = beginPos;
-        m_observed.row = static_cast<std::int32_t>(m_state.segments.size() - 2);
-        m_observed.header = header;
-        m_observed.tagType = tag.tagType;
-        m_observed.dataSize = tag.dataSize;
-        m_observed.timestamp = tag.timestamp;
-        m_observer->OnTag(m_observed);
-    }
-    return true;
 }
 
 void FlvParser::ObserveData(const std::uint8_t* head, std::size_t headSize,
-                            const std::uint8_t* rest, std::size_t restSize) {
-    if (m_observer == nullptr) return;
+                            const std::uint8_t* rest, std::size_t restSize,
+                            const AmfDocument* script) {
+    if (m_observers.empty()) return;
+    m_observed.script = script;
     m_observed.headSize = std::min(headSize, sizeof m_observed.head);
     std::copy(head, head + m_observed.headSize, m_observed.head);
     m_observed.rest = rest;
@@ -352,10 +367,20 @@ bool FlvParser::Resync(std::int64_t failedTag) {
                 ReadBE32(previousTagSize) != dataSize + kTagHeaderSize) {
                 continue;
             }
+            // Bytes that only look like a tag header seldom hold a video first byte whose
+            // fields all have a name.
+            std::uint8_t videoFlags = 0;
+            if (h[0] == kVideoTag &&
+                (m_state.input.readAt(candidate + static_cast<std::int64_t>(kTagHeaderSize),
+                                      &videoFlags, 1) != 1 ||
+                 !VideoFlagsNamed(videoFlags))) {
+                continue;
+            }
             if (!m_state.input.seek(candidate)) return false;
             framework::logger::writeLog(FlvParseLog(), 0, "[ParseFLVFile] resync: skipped ",
                                         candidate - failedTag, " bytes from offset ", failedTag);
-            if (m_observer != nullptr) m_observer->OnSkipped(failedTag, candidate, true);
+            for (TagObserver* observer : m_observers)
+                observer->OnSkipped(failedTag, candidate, true);
             m_afterGap = true;
             ++m_state.resyncs;
             return true;
@@ -363,8 +388,8 @@ bool FlvParser::Resync(std::int64_t failedTag) {
     }
     if (m_followStep) return ResyncNotYet();
     // Nothing after it: the tag was the file's last, or no tag stands behind the damage.
-    if (m_observer != nullptr && m_fault != TagFault::CutShort) {
-        m_observer->OnSkipped(failedTag, fileSize, false);
+    if (m_fault != TagFault::CutShort) {
+        for (TagObserver* observer : m_observers) observer->OnSkipped(failedTag, fileSize, false);
     }
     return false;
 }

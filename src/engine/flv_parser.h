@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/amf_document.h"
 #include "engine/flv_parse_state.h"
 #include "engine/parse_options.h"
+#include "engine/side_file_writer.h"
 #include "engine/tag_listener.h"
 #include "engine/tag_observer.h"
 
@@ -22,6 +24,9 @@ struct TagHeader {
     std::uint32_t timestamp;
 };
 TagHeader DecodeTagHeader(const std::uint8_t* header);
+
+// The observers one walk feeds, in the order each tag is shown to them.
+using TagObservers = std::vector<TagObserver*>;
 
 class FlvParser {
 public:
@@ -38,11 +43,14 @@ public:
     // that would be the input file itself is not created. A side file that cannot be created,
     // written or closed is logged and listed in sideFileFailures(); the analysis goes on.
     //
-    // An `observer` is shown the bytes of the header, of every tag and of every fault as the
-    // walk meets them, so that a check of the file needs no walk of its own. With
+    // The `observers` (any number, a null one left out) are shown the bytes of the header, of
+    // every tag and of every fault as the walk meets them, so that a check of the file needs
+    // no walk of its own; the side files are written by one more observer, wired in here. With
     // options.resync, a tag that cannot be read no longer ends the walk: the walk goes on at
     // the next offset where a plausible tag stands (see Resync), and the tags after the gap
     // are reported and recorded like the others.
+    void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
+                      const TagObservers& observers);
     void ParseFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
                       TagObserver* observer = nullptr);
 
@@ -56,6 +64,8 @@ public:
     // analysis as ParseFLVFile does ("Finish!"). Followed in any number of steps, a file gives
     // the rows, segments, series, side files and observations that ParseFLVFile gives on the
     // finished file, as long as it only grows.
+    bool BeginFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
+                      const TagObservers& observers);
     bool BeginFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
                       TagObserver* observer = nullptr);
     bool FollowFLVFile();
@@ -105,15 +115,13 @@ public:
     // The last tag the walk could not read: the one that ended it, or with options.resync the
     // last one it went on past; nothing when every tag it met could be read.
     const std::optional<TagFailure>& tagFailure() const { return m_state.tagFailure; }
-    const std::vector<SideFileFailure>& sideFileFailures() const {
-        return m_state.sideFileFailures;
-    }
+    const std::vector<SideFileFailure>& sideFileFailures() const { return m_sideFiles.failures(); }
+    const SideFileWriter& sideFiles() const { return m_sideFiles; }
     // Everything the last analysis left behind, as it is stored.
     const FlvParseState& state() const { return m_state; }
 
 private:
     SideFile OpenSideFile(int tagType) const;
-    void CloseSideFile(SideFile& file);
     // The walk of ParseFLVFile; with `following`, it stops before whatever is not complete yet.
     void WalkFLVFile(bool following);
     bool HeaderArrived() const;
@@ -135,17 +143,20 @@ private:
     const std::uint8_t* ReadTagRest(std::uint32_t length, const char* dataFailed,
                                     bool& previousTagSizeRead);
     static bool CheckPreviousTagSize(bool read, const char* readFailed);
-    void WriteAudioData(const std::uint8_t* data, std::size_t length, std::uint8_t aacPacketType);
-    void WriteH264Data(const std::uint8_t* data, std::size_t length, std::uint8_t avcPacketType);
-    void WriteNalUnit(const std::uint8_t* unit, std::size_t length);
 
+    // The segment of the tag just read, from `beginPos` to the input's position.
+    void RecordSegment(std::int64_t beginPos);
     // Filled in for the observer by the type parsers of a tag that was read completely.
     void ObserveData(const std::uint8_t* head, std::size_t headSize, const std::uint8_t* rest,
-                     std::size_t restSize);
+                     std::size_t restSize, const AmfDocument* script = nullptr);
+    void TakeMetaData(const AmfDocument& document);
 
     FlvParseState m_state;
-    TagObserver* m_observer = nullptr;
+    TagObservers m_observers;
+    SideFileWriter m_sideFiles;
     ObservedTag m_observed;
+    // The script tag being read, decoded: it lives until the observer has seen the tag.
+    std::optional<AmfDocument> m_script;
     TagFault m_fault = TagFault::CutShort;
     bool m_afterGap = false;  // the next segment begins after bytes a resync skipped
 

@@ -13,6 +13,10 @@ struct ParseOptions {
     // a FIFO waits for a writer, and a second reading of it (the hex load) would see other
     // bytes than the walk did.
     bool regularFileOnly = false;
+    // Keep each tag's segment and timestamp (what the list, the hex view and the charts read).
+    // Without them a walk keeps nothing per tag, so that its memory does not grow with the file:
+    // segments() stays empty and the interval series hold nothing.
+    bool keepTagRecords = true;
 };
 
 }  // namespace engine

@@ -1,21 +1,15 @@
-#include <librtmp/amf.h>
-
 #include <cmath>
 #include <string_view>
 
-#include "engine/amf_guard.h"
+#include "engine/amf_document.h"
 #include "engine/code_tables.h"
 #include "engine/engine_log.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 #include "engine/rtmp_log_hook.h"
 
 namespace engine {
 namespace {
-
-std::string_view NameOf(const AMFObjectProperty& property) {
-    if (property.p_name.av_val == nullptr || property.p_name.av_len <= 0) return {};
-    return {property.p_name.av_val, static_cast<std::size_t>(property.p_name.av_len)};
-}
 
 // A metadata number truncated toward zero, as the low 32 bits of the 64-bit integer. NaN,
 // infinities and values beyond the 64-bit range have no integer value and are not taken.
@@ -29,8 +23,8 @@ bool TakeNumber(double value, std::int32_t& field) {
     return true;
 }
 
-void TakeProperty(const AMFObjectProperty& property, FlvMetaData& meta) {
-    const std::string_view name = NameOf(property);
+void TakeProperty(const AmfValue& property, FlvMetaData& meta) {
+    const std::string_view name = property.key;
     if (name.empty()) return;
 
     struct NumberKey {
@@ -59,31 +53,17 @@ void TakeProperty(const AMFObjectProperty& property, FlvMetaData& meta) {
 
     for (const NumberKey& entry : kNumberKeys) {
         if (name == entry.key) {
-            if (property.p_type == AMF_NUMBER)
-                TakeNumber(property.p_vu.p_number, meta.*entry.field);
+            if (property.type == AmfType::Number) TakeNumber(property.number, meta.*entry.field);
             return;
         }
     }
     for (const TextKey& entry : kTextKeys) {
         if (name == entry.key) {
-            if (property.p_type == AMF_STRING) {
-                const AVal& text = property.p_vu.p_aval;
-                if (text.av_val == nullptr || text.av_len <= 0) {
-                    (meta.*entry.field).clear();
-                } else {
-                    (meta.*entry.field).assign(text.av_val, static_cast<std::size_t>(text.av_len));
-                }
-            }
+            if (property.isText()) meta.*entry.field = property.text;
             return;
         }
     }
 }
-
-// Owns what AMF_Decode allocated.
-struct DecodedAmf {
-    AMFObject object{};
-    ~DecodedAmf() { AMF_Reset(&object); }
-};
 
 }  // namespace
 
@@ -100,37 +80,41 @@ bool FlvParser::ParseScriptTag(const TagHeader& tag) {
     bool previousTagSizeRead = false;
     const std::uint8_t* body = ReadTagRest(tag.dataSize, kBodyFailed, previousTagSizeRead);
     if (body == nullptr) return false;
-    // A tag cut in its PreviousTagSize still gives its metadata.
-    DecodeMetaData(body, tag.dataSize);
+    // Decoded once for the metadata and every observer. A tag cut in its PreviousTagSize
+    // still gives its metadata.
+    const AmfDocument& document = m_script.emplace(body, tag.dataSize);
+    TakeMetaData(document);
     if (!CheckPreviousTagSize(previousTagSizeRead,
                               "[ParseScriptTag] read the iPreviousTagSize failed")) {
         return false;
     }
-    ObserveData(nullptr, 0, body, tag.dataSize);
+    ObserveData(nullptr, 0, body, tag.dataSize, &document);
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTag(18, static_cast<int>(tag.dataSize), tag.timestamp, 0, 0, {});
+        m_state.listener->OnFlvTag(flv::kScriptTag, static_cast<int>(tag.dataSize), tag.timestamp,
+                                   0, 0, {});
     }
     return true;
 }
 
 void FlvParser::DecodeMetaData(const std::uint8_t* body, std::size_t length) {
+    TakeMetaData(AmfDocument(body, length));
+}
+
+void FlvParser::TakeMetaData(const AmfDocument& document) {
     auto* log = FlvParseLog();
-    AmfCheck check = CheckAmfBody(body, length);
-    if (check.verdict == AmfVerdict::Amf3) {
+    // librtmp takes the values before an AMF3 switch (onMetaData and its array, as a rule);
+    // only the AMF3 part, whose lengths its decoder does not check, is left out.
+    if (document.check().verdict == AmfVerdict::Amf3) {
         framework::logger::writeLog(log, 0,
                                     "[DecodeMetaData] script data switches to AMF3, not decoded");
-        // librtmp takes the values before the switch (onMetaData and its array, as a rule);
-        // only the AMF3 part, whose lengths its decoder does not check, is left out.
-        length = check.amf3Offset;
-        if (length == 0) return;
-        check = CheckAmfBody(body, length);
     }
-    switch (check.verdict) {
+    switch (document.decodedCheck().verdict) {
         case AmfVerdict::Decodes:
             break;
         case AmfVerdict::Fails:
             // The same outcome as librtmp's: nothing of this tag is taken, and its message.
-            if (check.librtmpError != nullptr) WriteRtmpError(check.librtmpError);
+            if (document.decodedCheck().librtmpError != nullptr)
+                WriteRtmpError(document.decodedCheck().librtmpError);
             return;
         case AmfVerdict::TooDeep:
             framework::logger::writeLog(log, 0, "[DecodeMetaData] script data nested deeper than ",
@@ -140,25 +124,14 @@ void FlvParser::DecodeMetaData(const std::uint8_t* body, std::size_t length) {
             framework::logger::writeLog(log, 0, "[DecodeMetaData] script data holds more than ",
                                         kMaxAmfValues, " values, not decoded");
             return;
-        case AmfVerdict::Amf3:  // the values before the switch hold no other
+        case AmfVerdict::Amf3:  // a switch in the first value: nothing before it
             return;
     }
-
-    DecodedAmf decoded;
-    if (AMF_Decode(&decoded.object, reinterpret_cast<const char*>(body), static_cast<int>(length),
-                   FALSE) < 0) {
-        return;
-    }
     // The metadata is the first object or ECMA array among the top-level values, usually
-    // after the name "onMetaData"; nested objects are not looked into. (librtmp keeps the
-    // ECMA array's own type; some of its versions report it as an object.)
-    for (int i = 0; i < decoded.object.o_num; ++i) {
-        const AMFObjectProperty& value = decoded.object.o_props[i];
-        if (value.p_type != AMF_OBJECT && value.p_type != AMF_ECMA_ARRAY) continue;
-        const AMFObject& metadata = value.p_vu.p_object;
-        for (int k = 0; k < metadata.o_num; ++k)
-            TakeProperty(metadata.o_props[k], m_state.metaData);
-        break;
+    // after the name "onMetaData"; nested objects are not looked into.
+    if (const AmfValue* metadata = document.firstObject(0, true)) {
+        for (const AmfValue& property : metadata->children)
+            TakeProperty(property, m_state.metaData);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/code_tables.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 
@@ -27,17 +29,17 @@ std::string_view LevelName(CheckLevel level) {
 
 namespace {
 
-constexpr std::size_t kHeaderWithSize0 = 13;
-constexpr std::uint8_t kAudioFlag = 0x04;
-constexpr std::uint8_t kVideoFlag = 0x01;
+constexpr std::size_t kHeaderWithSize0 = flv::kFileHeaderSize + flv::kPreviousTagSizeSize;
+constexpr std::uint8_t kAudioFlag = flv::kHasAudio;
+constexpr std::uint8_t kVideoFlag = flv::kHasVideo;
 
 const char* TagTypeWord(int tagType) {
     switch (tagType) {
-        case 8:
+        case flv::kAudioTag:
             return "audio";
-        case 9:
+        case flv::kVideoTag:
             return "video";
-        case 18:
+        case flv::kScriptTag:
             return "script";
         default:
             return "unknown";
@@ -45,6 +47,11 @@ const char* TagTypeWord(int tagType) {
 }
 
 }  // namespace
+
+std::string UnnamedVideoText(std::uint8_t flags) {
+    return Say("video tag of FrameType ", flags >> 4, " and CodecID ", flags & 0x0F,
+               ": no table names one of them, so no player can tell what it holds");
+}
 
 StreamCheck::StreamCheck(CheckOptions options) : m_options(options) {}
 
@@ -132,11 +139,11 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     if (streamId != 0) {
         Add(codes::kStreamId, tag.offset + 8, tag.row, Say("StreamID is ", streamId, ", not 0"));
     }
-    if ((tag.header[0] & 0xC0) != 0) {
+    if ((tag.header[0] & flv::kReservedTagBits) != 0) {
         Add(codes::kTypeReserved, tag.offset, tag.row,
             Say("reserved bits of the tag type byte 0x", HexByte(tag.header[0]), " are set"));
     }
-    if ((tag.header[0] & 0x20) != 0) {
+    if ((tag.header[0] & flv::kFilterBit) != 0) {
         Add(codes::kFilter, tag.offset, tag.row,
             "Filter bit set: the tag's data is encrypted or pre-processed, players cannot decode "
             "it");
@@ -144,14 +151,15 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
 
     bool config = false;
     m_trackCounted = false;
+    const bool repeated = m_repeats.Repeats(tag);
     switch (tag.tagType) {
-        case 8:
+        case flv::kAudioTag:
             CheckAudio(tag, config);
             ++m_audio.tags;
             if (!config) Timestamp(m_audio, tag);
             if (!m_trackCounted) CountTrack(false, 0, tag.dataSize, tag, config);
             break;
-        case 9:
+        case flv::kVideoTag:
             CheckVideo(tag, config);
             ++m_video.tags;
             if (!config) Timestamp(m_video, tag);
@@ -161,6 +169,9 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
             CheckScript(tag);
             return;
     }
+    // A repeated sequence header is I406's, I504's or I608's.
+    if (repeated && !config)
+        CountRepeat(m_tagRepeats[tag.tagType == flv::kVideoTag ? 1 : 0], codes::kTagRepeated, tag);
     if (!config) Drift(tag);
 }
 
@@ -233,7 +244,7 @@ void StreamCheck::Drift(const ObservedTag& tag) {
 
 void StreamCheck::OnTagFault(std::int64_t offset, const std::uint8_t* header, TagFault fault,
                              std::int64_t endOfData) {
-    const int tagType = header[0] & 0x1F;
+    const int tagType = header[0] & flv::kTagTypeMask;
     const std::uint32_t dataSize = ReadBE24(header + 1);
     switch (fault) {
         case TagFault::UnknownType:
@@ -300,6 +311,13 @@ void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& wh
 void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
     FinishRepeat(m_avcRepeats, "AVC sequence header");
     FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
+    FinishRepeat(m_tagRepeats[0], "audio tag (the timestamp and bytes of the one before it)");
+    FinishRepeat(m_tagRepeats[1], "video tag (the timestamp and bytes of the one before it)");
+    if (m_unnamedVideo.count > 0) {
+        m_findings[m_unnamedVideo.finding].message =
+            Say(UnnamedVideoText(m_unnamedFlags), "; ", m_unnamedVideo.count,
+                " such tag(s), the first here");
+    }
     for (const auto& [key, repeats] : m_exRepeats) {
         FinishRepeat(repeats, Say(key.second, " sequence start"));
     }

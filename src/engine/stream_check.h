@@ -14,6 +14,7 @@
 
 #include "engine/avc_sps.h"
 #include "engine/check_finding.h"
+#include "engine/repeated_tag.h"
 #include "engine/tag_observer.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ struct CheckOptions {
     // timestamp above it is far from 0; audio and video further apart than it drift.
     std::uint32_t jumpThresholdMs = 1000;
 };
+
+// The words of W211 for a classic video tag's first byte.
+std::string UnnamedVideoText(std::uint8_t flags);
 
 class StreamCheck final : public TagObserver {
 public:
@@ -166,6 +170,11 @@ private:
     std::optional<AacConfig> m_aacConfig;
     EarlyFrames m_avcRepeats;
     EarlyFrames m_aacRepeats;
+    RepeatedTags m_repeats;
+    EarlyFrames m_tagRepeats[2];  // audio, video
+    // Classic video tags whose FrameType or CodecID no table names, and the first one's byte.
+    EarlyFrames m_unnamedVideo;
+    std::uint8_t m_unnamedFlags = 0;
 
     // Enhanced RTMP, by (video?, track id, FourCC).
     std::map<std::pair<bool, std::string>, EarlyFrames> m_exEarly;

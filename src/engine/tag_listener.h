@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/tag_facts.h"
+
 namespace engine {
 
 // How the engine reaches whoever shows the analysis (the window, the command line, tests).
@@ -16,6 +18,10 @@ public:
     // valid during the call only.
     virtual bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
                           std::uint8_t firstByte, std::string_view fourCc) = 0;
+
+    // What an audio or video tag's fields after its first byte say (packet type,
+    // CompositionTime), just before its OnFlvTag.
+    virtual void OnFlvTagFacts(const TagFacts& facts) { (void)facts; }
 
     // A text the window shows in a modal OK box ("Failed to open file!", "Finish!", ...).
     // The engine goes on only when this returns.

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class AmfDocument;
+
 // One tag read completely, after its segment was recorded.
 struct ObservedTag {
     std::int64_t offset = 0;               // its first header byte
@@ -25,6 +27,8 @@ struct ObservedTag {
     const std::uint8_t* rest = nullptr;
     std::size_t restSize = 0;
     std::uint32_t previousTagSize = 0;
+    // A script tag's body, decoded once for every observer; null for the other tags.
+    const AmfDocument* script = nullptr;
 
     // Byte `index` of the data; index < dataSize.
     std::uint8_t dataByte(std::size_t index) const {

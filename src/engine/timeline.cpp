@@ -45,9 +45,12 @@ TimelineRow Timeline::EmptyRow(std::uint64_t index) const {
 }
 
 TimelineRow Timeline::row(std::uint64_t index) const {
-    const std::uint64_t absolute = m_rows.begin()->first + index;
-    const auto held = m_rows.find(static_cast<std::uint32_t>(absolute));
-    return held != m_rows.end() ? held->second : EmptyRow(absolute);
+    return rowAt(static_cast<std::uint32_t>(m_rows.begin()->first + index));
+}
+
+TimelineRow Timeline::rowAt(std::uint32_t index) const {
+    const auto held = m_rows.find(index);
+    return held != m_rows.end() ? held->second : EmptyRow(index);
 }
 
 TimelineRow& Timeline::RowOf(std::uint32_t timestamp) {

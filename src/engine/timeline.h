@@ -78,6 +78,8 @@ public:
     std::uint64_t rowCount() const;
     // Row `index` of that order: its start is (first row + index) * step.
     TimelineRow row(std::uint64_t index) const;
+    // The row of index `index` (start / step), empty when it holds no frame.
+    TimelineRow rowAt(std::uint32_t index) const;
     // Calls `visit(row)` for every row in order, empty ones made on the way.
     template <class Visit>
     void ForEachRow(Visit visit) const {

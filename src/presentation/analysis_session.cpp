@@ -14,6 +14,10 @@ std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
     return text;
 }
 
+void AnalysisSession::EngineListener::OnFlvTagFacts(const engine::TagFacts& facts) {
+    m_session.m_rows.setNextFacts(facts);
+}
+
 bool AnalysisSession::EngineListener::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp,
                                                int streamId, std::uint8_t firstByte,
                                                std::string_view fourCc) {

@@ -169,6 +169,7 @@ private:
     class EngineListener : public engine::TagListener {
     public:
         explicit EngineListener(AnalysisSession& session) : m_session(session) {}
+        void OnFlvTagFacts(const engine::TagFacts& facts) override;
         bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
                       std::uint8_t firstByte, std::string_view fourCc) override;
         void OnFlvMessage(std::string_view text) override;

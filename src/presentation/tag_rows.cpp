@@ -1,16 +1,16 @@
 #include "presentation/tag_rows.h"
 
+#include <utility>
+
 #include <limits>
 
 #include "engine/code_tables.h"
+#include "engine/flv_format.h"
 #include "engine/resource_strings.h"
 #include "presentation/decimal_text.h"
 
 namespace presentation {
 namespace {
-
-constexpr int kAudioTag = 8;
-constexpr int kVideoTag = 9;
 
 // A real file holds a handful of FourCCs. Bounding the table keeps a forged file whose every
 // tag has a new FourCC from costing more memory per row than the record itself.
@@ -57,7 +57,23 @@ bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int s
     // Row numbers are signed 32-bit; without the limit a row beyond the last number is refused
     // rather than wrapped.
     if (rowCount() == std::numeric_limits<std::int32_t>::max()) return false;
-    m_records.push_back({tagType, dataSize, timestamp, streamId, firstByte, FourCcIndex(fourCc)});
+    TagRecord record;
+    record.dataSize = dataSize;
+    record.timestamp = timestamp;
+    record.streamId = streamId;
+    record.fourCc = FourCcIndex(fourCc);
+    record.tagType = static_cast<std::uint8_t>(tagType);
+    record.firstByte = firstByte;
+    const engine::TagFacts facts = std::exchange(m_nextFacts, {});
+    // Packet types are 4-bit codes, AVC's and AAC's small ones too; a larger one is no type the
+    // list can name.
+    if (facts.packetType && *facts.packetType < TagRecord::kNoPacketType)
+        record.packetType = *facts.packetType;
+    if (facts.compositionTime) {
+        record.hasCompositionTime = 1;
+        record.compositionTime = *facts.compositionTime;
+    }
+    m_records.push_back(record);
     return true;
 }
 
@@ -95,10 +111,10 @@ std::string TagRows::text(std::int32_t row, int column) const {
         case kColumnStreamId:
             return Decimal(tag.streamId);
         case kColumnFirstByte:
-            if (tag.tagType == kAudioTag)
+            if (tag.tagType == engine::flv::kAudioTag)
                 return engine::DescribeAudioTag(tag.firstByte, fourCc(tag),
                                                 engine::CurrentUiLanguage());
-            if (tag.tagType == kVideoTag)
+            if (tag.tagType == engine::flv::kVideoTag)
                 return engine::DescribeVideoTag(tag.firstByte, fourCc(tag),
                                                 engine::CurrentUiLanguage());
             return {};

@@ -9,17 +9,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/tag_facts.h"
+
 namespace presentation {
 
 struct TagRecord {
-    std::int32_t tagType = 0;
     std::int32_t dataSize = 0;
     std::uint32_t timestamp = 0;
     std::int32_t streamId = 0;
-    std::uint8_t firstByte = 0;
     // 0 when the tag reported no FourCC, else 1 + its place in the rows' table of the file's
-    // distinct FourCCs; it fills the padding after firstByte, so a record stays 20 bytes.
+    // distinct FourCCs.
     std::uint16_t fourCc = 0;
+    std::uint8_t tagType = 0;  // a reported tag is 8, 9 or 18
+    std::uint8_t firstByte = 0;
+    // engine::TagFacts in the last four bytes, so a record stays 20 bytes: the packet type
+    // (kNoPacketType for none) and the CompositionTime when the tag has one.
+    std::uint32_t packetType : 5 = kNoPacketType;
+    std::uint32_t hasCompositionTime : 1 = 0;
+    std::int32_t compositionTime : 24 = 0;
+
+    static constexpr std::uint32_t kNoPacketType = 31;
 };
 
 struct Rgb {
@@ -61,6 +70,8 @@ public:
     // The list step of ResetViews: no rows, rowCount 0, and the limit box as it is at Start.
     void reset(bool limitRows);
 
+    // The facts of the tag the next OnFlvTag reports (engine::TagListener::OnFlvTagFacts).
+    void setNextFacts(const engine::TagFacts& facts) { m_nextFacts = facts; }
     // The row of one TagListener::OnFlvTag report; false when the limit refused it.
     bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
                   std::uint8_t firstByte, std::string_view fourCc);
@@ -85,6 +96,7 @@ private:
     // A file holds a handful of distinct FourCCs; each is kept once, and the records refer to it.
     std::vector<std::array<char, 4>> m_fourCcs;
     std::unordered_map<std::uint32_t, std::uint16_t> m_fourCcIndex;
+    engine::TagFacts m_nextFacts;
     bool m_limitRows = true;
     bool m_refusedByLimit = false;
 };

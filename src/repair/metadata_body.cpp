@@ -3,10 +3,10 @@
 #include <librtmp/amf.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
-#include "engine/amf_guard.h"
+#include "engine/amf_document.h"
+#include "engine/byte_writer.h"
 
 namespace repair {
 namespace {
@@ -38,51 +38,17 @@ constexpr std::string_view kReplacedKeys[] = {
 
 constexpr char kOnMetaData[] = "onMetaData";
 
-std::string_view NameOf(const AMFObjectProperty& property) {
-    if (property.p_name.av_val == nullptr || property.p_name.av_len <= 0) return {};
-    return {property.p_name.av_val, static_cast<std::size_t>(property.p_name.av_len)};
-}
-
-// Values librtmp writes back as they were read: scalars, and objects whose properties all have
-// names (librtmp reads a strict array as an object of unnamed properties, and writes no date).
-bool WritesBack(const AMFObjectProperty& property) {
-    switch (property.p_type) {
-        case AMF_NUMBER:
-        case AMF_BOOLEAN:
-        case AMF_STRING:
-            return true;
-        case AMF_OBJECT: {
-            const AMFObject& object = property.p_vu.p_object;
-            for (int i = 0; i < object.o_num; ++i) {
-                if (NameOf(object.o_props[i]).empty() || !WritesBack(object.o_props[i])) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
 AVal Val(std::string_view text) {
     return AVal{const_cast<char*>(text.data()), static_cast<int>(text.size())};
 }
 
 class AmfOut {
 public:
-    void raw(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-    }
-    void byte(std::uint8_t value) { m_bytes.push_back(value); }
-    void u32(std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            byte(static_cast<std::uint8_t>(value >> shift));
-    }
+    void raw(const void* data, std::size_t size) { m_out.bytes(data, size); }
+    void byte(std::uint8_t value) { m_out.u8(value); }
+    void u32(std::uint32_t value) { m_out.u32(value); }
     void name(std::string_view text) {
-        byte(static_cast<std::uint8_t>(text.size() >> 8));
-        byte(static_cast<std::uint8_t>(text.size()));
+        m_out.u16(text.size());
         raw(text.data(), text.size());
     }
     void number(double value) {
@@ -114,49 +80,29 @@ public:
 
 private:
     std::vector<std::uint8_t> m_bytes;
+    engine::ByteWriter m_out{m_bytes};
 };
 
 }  // namespace
 
-bool IsOnMetaData(const std::uint8_t* body, std::size_t size) {
-    constexpr std::size_t length = sizeof kOnMetaData - 1;
-    return size >= 3 + length && body[0] == AMF_STRING && body[1] == 0 && body[2] == length &&
-           std::memcmp(body + 3, kOnMetaData, length) == 0;
-}
-
-KeptKeys KeepOtherKeys(const std::uint8_t* body, std::size_t size) {
+KeptKeys KeepOtherKeys(const engine::AmfDocument& document) {
     KeptKeys kept;
-    if (engine::CheckAmfBody(body, size).verdict != engine::AmfVerdict::Decodes) return kept;
-    AMFObject decoded{};
-    if (AMF_Decode(&decoded, reinterpret_cast<const char*>(body), static_cast<int>(size), 0) < 0) {
-        AMF_Reset(&decoded);
-        return kept;
-    }
-    const AMFObject* metadata = nullptr;
-    for (int i = 0; i < decoded.o_num && metadata == nullptr; ++i) {
-        if (decoded.o_props[i].p_type == AMF_OBJECT) metadata = &decoded.o_props[i].p_vu.p_object;
-    }
-    // Written back, a value is never longer than it was read; the margin covers the headers.
-    std::vector<char> out(size + 64);
-    for (int i = 0; metadata != nullptr && i < metadata->o_num; ++i) {
-        AMFObjectProperty& property = metadata->o_props[i];
-        const std::string_view name = NameOf(property);
+    if (document.check().verdict != engine::AmfVerdict::Decodes) return kept;
+    const engine::AmfValue* metadata = document.firstObject(0, true);
+    for (std::size_t i = 0; metadata != nullptr && i < metadata->children.size(); ++i) {
+        const engine::AmfValue& property = metadata->children[i];
+        const std::string_view name = property.key;
         if (name.empty()) continue;
         if (std::find(std::begin(kReplacedKeys), std::end(kReplacedKeys), name) !=
             std::end(kReplacedKeys)) {
             continue;
         }
-        char* end = WritesBack(property)
-                        ? AMFProp_Encode(&property, out.data(), out.data() + out.size())
-                        : nullptr;
-        if (end == nullptr) {
+        if (!document.writeBack(property, kept.properties)) {
             kept.dropped.emplace_back(name);
             continue;
         }
-        kept.properties.insert(kept.properties.end(), out.data(), end);
         ++kept.count;
     }
-    AMF_Reset(&decoded);
     return kept;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/amf_document.h"
+
 namespace repair {
 
 struct MetadataValues {
@@ -31,13 +33,11 @@ struct KeptKeys {
     std::vector<std::string> dropped;
 };
 
-// Whether a script tag body is onMetaData: its first value the string "onMetaData".
-bool IsOnMetaData(const std::uint8_t* body, std::size_t size);
-
-// The keys of an onMetaData body that the repair does not write itself. Keys it writes, and
+// The keys of an onMetaData body (engine::IsOnMetaData: plain or after "@setDataFrame", its
+// values an ECMA array or an object) that the repair does not write itself. Keys it writes, and
 // the sizes it does not measure (datasize, videosize, audiosize, canSeekToEnd), are left out;
 // so are values that cannot be written back as they were (arrays, dates, references).
-KeptKeys KeepOtherKeys(const std::uint8_t* body, std::size_t size);
+KeptKeys KeepOtherKeys(const engine::AmfDocument& document);
 
 // "onMetaData" and an ECMA array of `values` followed by `kept`.
 std::vector<std::uint8_t> MetadataBody(const MetadataValues& values, const KeptKeys& kept);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/byte_writer.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parser.h"
 #include "engine/stream_check.h"
 #include "repair/output_file.h"
@@ -19,8 +21,11 @@ namespace {
 
 using engine::checktext::Say;
 
-constexpr std::size_t kFileHeaderSize = 13;
-constexpr std::size_t kTagOverhead = 15;  // the tag header and the PreviousTagSize
+using engine::flv::kTagHeaderSize;
+using engine::flv::kTagOverhead;
+// The file header and PreviousTagSize0.
+constexpr std::size_t kFileHeaderSize =
+    engine::flv::kFileHeaderSize + engine::flv::kPreviousTagSizeSize;
 
 // The walk's tags need not be listed.
 class QuietListener final : public engine::TagListener {
@@ -29,41 +34,6 @@ public:
         return false;
     }
     void OnFlvMessage(std::string_view) override {}
-};
-
-// The check and the planner in one walk.
-class BothObservers final : public engine::TagObserver {
-public:
-    BothObservers(engine::TagObserver& a, engine::TagObserver& b) : m_a(a), m_b(b) {}
-    void OnFileHeader(const std::uint8_t* bytes, std::size_t size) override {
-        m_a.OnFileHeader(bytes, size);
-        m_b.OnFileHeader(bytes, size);
-    }
-    void OnTag(const engine::ObservedTag& tag) override {
-        m_a.OnTag(tag);
-        m_b.OnTag(tag);
-    }
-    void OnTagFault(std::int64_t offset, const std::uint8_t* header, engine::TagFault fault,
-                    std::int64_t endOfData) override {
-        m_a.OnTagFault(offset, header, fault, endOfData);
-        m_b.OnTagFault(offset, header, fault, endOfData);
-    }
-    void OnTrailingBytes(std::int64_t offset, std::size_t count) override {
-        m_a.OnTrailingBytes(offset, count);
-        m_b.OnTrailingBytes(offset, count);
-    }
-    void OnSkipped(std::int64_t begin, std::int64_t end, bool found) override {
-        m_a.OnSkipped(begin, end, found);
-        m_b.OnSkipped(begin, end, found);
-    }
-    void OnWalkEnd(engine::WalkEnd walkEnd, std::int64_t endOfData) override {
-        m_a.OnWalkEnd(walkEnd, endOfData);
-        m_b.OnWalkEnd(walkEnd, endOfData);
-    }
-
-private:
-    engine::TagObserver& m_a;
-    engine::TagObserver& m_b;
 };
 
 // The check's findings that the repair mends as a whole (the header, the tags it cannot read,
@@ -112,13 +82,17 @@ bool MendedByShift(const std::vector<engine::CheckFinding>& changes, std::size_t
     return false;
 }
 
+bool ReportedAt(const std::vector<engine::CheckFinding>& changes, std::size_t count,
+                const engine::CheckFinding& finding) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (changes[i].offset == finding.offset && changes[i].code == finding.code) return true;
+    }
+    return false;
+}
+
 bool SameFile(const struct stat& a, const std::string& path) {
     struct stat b {};
     return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void PutBE(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 // What is taken off every timestamp of a part, and its onMetaData.
@@ -127,15 +101,22 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
     for (std::size_t i = 0; i < parts.size(); ++i) {
         PartPlan& p = parts[i];
         const std::int64_t first = p.firstTimestamp.value_or(0);
-        if (!options.keepTimestamps && first > 0 &&
-            (i > 0 || first > static_cast<std::int64_t>(options.jumpMs))) {
+        // The check's rule: a stream whose first frame is past the threshold starts far from
+        // 0. The file is brought to 0 as a whole, so that the streams stay aligned.
+        const auto threshold = static_cast<std::int64_t>(options.jumpMs);
+        const bool videoFar = p.videoFrames > 0 && p.firstVideo > threshold;
+        const bool audioFar = p.audioFrames > 0 && p.firstAudio > threshold;
+        if (!options.keepTimestamps && first > 0 && (i > 0 || videoFar || audioFar)) {
             p.base = first;
             if (i == 0) {
+                const bool video = videoFar && (!audioFar || p.firstVideo <= p.firstAudio);
                 changes.push_back(
                     {engine::codes::kFirstTimestamp.level, engine::codes::kFirstTimestamp.code,
-                     p.firstFrameOffset + 4, engine::kNoRow,
-                     Say("first timestamp is ", first,
-                         " ms, far from 0: every timestamp shifted by ", -first, " ms")});
+                     (video ? p.firstVideoOffset : p.firstAudioOffset) + 4, engine::kNoRow,
+                     Say("first ", video ? "video" : "audio", " timestamp is ",
+                         video ? p.firstVideo : p.firstAudio,
+                         " ms, far from 0: every timestamp shifted by ", -first,
+                         " ms, so that the file begins at 0")});
             }
         }
         MetadataValues v;
@@ -153,7 +134,8 @@ void FinishPlan(std::vector<PartPlan>& parts, const RepairOptions& options,
             end = std::max(end, lastAudio + static_cast<double>(p.audioInterval));
             last = std::max(last, lastAudio);
         }
-        v.duration = end / 1000;
+        // The span of the copy's frames, as the check measures it.
+        v.duration = std::max(0.0, end - static_cast<double>(first - p.base)) / 1000;
         v.lasttimestamp = last / 1000;
         if (p.picture) {
             v.width = p.picture->width;
@@ -211,30 +193,34 @@ public:
         OutputFile& file = m_files[index];
         if (!file.create(m_paths[index], m_error)) return;
         const PartPlan& p = m_parts[index];
-        std::vector<std::uint8_t> head = {'F', 'L', 'V', 1};
-        head.push_back(
-            static_cast<std::uint8_t>((p.hasAudio ? 0x04 : 0) | (p.hasVideo ? 0x01 : 0)));
-        PutBE(head, 9, 4);
-        PutBE(head, 0, 4);
-        head.push_back(18);
-        PutBE(head, p.metadata.size(), 3);
-        PutBE(head, 0, 7);
+        namespace flv = engine::flv;
+        std::vector<std::uint8_t> head;
+        engine::ByteWriter out(head);
+        out.bytes("FLV", 3);
+        out.u8(1);  // version
+        out.u8((p.hasAudio ? flv::kHasAudio : 0) | (p.hasVideo ? flv::kHasVideo : 0));
+        out.u32(flv::kFileHeaderSize);  // DataOffset
+        out.u32(0);                     // PreviousTagSize0
+        // The onMetaData tag: at 0 ms, StreamID 0.
+        out.u8(flv::kScriptTag);
+        out.u24(p.metadata.size());
+        out.uintBE(7, 0);
         Write(head.data(), head.size());
         Write(p.metadata.data(), p.metadata.size());
         std::vector<std::uint8_t> size;
-        PutBE(size, 11 + p.metadata.size(), 4);
+        engine::ByteWriter(size).u32(kTagHeaderSize + p.metadata.size());
         Write(size.data(), size.size());
     }
 
     void Tag(const std::uint8_t* header, const std::uint8_t* head, std::size_t headSize,
              const std::uint8_t* rest, std::size_t restSize) override {
         if (!m_error.empty() || !m_current) return;
-        Write(header, 11);
+        Write(header, kTagHeaderSize);
         Write(head, headSize);
         Write(rest, restSize);
         std::vector<std::uint8_t> size;
-        size.reserve(4);
-        PutBE(size, 11 + headSize + restSize, 4);
+        size.reserve(engine::flv::kPreviousTagSizeSize);
+        engine::ByteWriter(size).u32(kTagHeaderSize + headSize + restSize);
         Write(size.data(), size.size());
     }
 
@@ -341,8 +327,8 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
         checkOptions.jumpThresholdMs = options.jumpMs;
         engine::StreamCheck check(checkOptions);
         RepairPlanner planner(options, parts, &changes, nullptr, reporter(0));
-        BothObservers both(check, planner);
-        parser.ParseFLVFile(input, parse, listener, &both);
+        // The check and the planner in one walk.
+        parser.ParseFLVFile(input, parse, listener, engine::TagObservers{&check, &planner});
         if (parser.walkEnd() == engine::WalkEnd::NotRun) {
             result.error = Say(input, ": ", std::strerror(parser.openError()));
             return result;
@@ -352,10 +338,24 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
             return result;
         }
         const std::size_t ownChanges = changes.size();
+        if (!planner.metaDataSeen()) {
+            changes.push_back({engine::codes::kMetaNotFirst.level,
+                               engine::codes::kMetaNotFirst.code,
+                               static_cast<std::int64_t>(kFileHeaderSize), engine::kNoRow,
+                               "no onMetaData: one written first, from what the walk measured"});
+        }
         for (const engine::CheckFinding& finding : check.findings()) {
+            // What the planner reported itself (a new push's onMetaData) is reported once.
+            if (ReportedAt(changes, ownChanges, finding)) continue;
             if (const char* done = MendedByRewrite(finding.code)) {
+                std::string message = Say(finding.message, ": ", done);
+                const auto gap = planner.gaps().find(finding.offset);
+                if (finding.code == engine::codes::kSkipped.code && gap != planner.gaps().end()) {
+                    message += Say("; the timestamps after them go on later (", gap->second,
+                                   "): the time of what was lost, kept");
+                }
                 changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
-                                   Say(finding.message, ": ", done)});
+                                   std::move(message)});
             } else if (finding.code == engine::codes::kDrift.code &&
                        MendedByShift(changes, ownChanges, finding.offset)) {
                 changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "engine/byte_reader.h"
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
+#include "engine/code_tables.h"
+#include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"
+#include "engine/flv_format.h"
+#include "engine/legacy_picture_size.h"
+#include "engine/metadata_tag.h"
 
 namespace repair {
 namespace {
@@ -19,8 +25,7 @@ constexpr std::size_t kRecentSteps = 15;
 // A tag before any frame of its part: it is written at the part's start.
 constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
 constexpr std::uint64_t kProgressEvery = 1024;
-constexpr std::uint8_t kFilterBit = 0x20;
-constexpr std::uint8_t kReservedBits = 0xC0;
+namespace flv = engine::flv;
 
 const engine::CheckCode& ChangeCode(const std::string& configKey) {
     if (configKey == "avc") return codes::kAvcConfigChange;
@@ -106,26 +111,41 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
     if (m_progress && ++m_tagsSeen % kProgressEvery == 0) m_progress(tag.offset);
     m_tagOffset = tag.offset;
     const std::uint8_t typeByte = tag.header[0];
-    if (tag.previousTagSize != 11 + tag.dataSize) {
-        Count("E201", codes::kPreviousTagSize, tag.offset + 11 + tag.dataSize,
+    if (tag.previousTagSize != flv::kTagHeaderSize + tag.dataSize) {
+        Count("E201", codes::kPreviousTagSize,
+              tag.offset + static_cast<std::int64_t>(flv::kTagHeaderSize) + tag.dataSize,
               "PreviousTagSize not 11 + DataSize", "rewritten");
     }
     if (tag.header[8] != 0 || tag.header[9] != 0 || tag.header[10] != 0) {
         Count("W202", codes::kStreamId, tag.offset + 8, "StreamID not 0", "set to 0");
     }
-    if ((typeByte & kReservedBits) != 0) {
+    if ((typeByte & flv::kReservedTagBits) != 0) {
         Count("W203", codes::kTypeReserved, tag.offset, "reserved bits of the type byte set",
               "cleared");
     }
-    const auto cleared = static_cast<std::uint8_t>(typeByte & ~kReservedBits);
-    if (tag.tagType == 18) {
+    const auto cleared = static_cast<std::uint8_t>(typeByte & ~flv::kReservedTagBits);
+    if (tag.tagType == flv::kScriptTag) {
         Script(tag, cleared);
         return;
     }
-    const Stream stream = tag.tagType == 8 ? Stream::Audio : Stream::Video;
+    const Stream stream = tag.tagType == flv::kAudioTag ? Stream::Audio : Stream::Video;
     StreamState& own = stream == Stream::Video ? m_video : m_audio;
     StreamState& other = stream == Stream::Video ? m_audio : m_video;
-    if ((typeByte & kFilterBit) != 0) {
+    const bool repeated = m_repeats.Repeats(tag);
+    const char* streamName = own.name;
+    auto dropRepeat = [&] {
+        Count(Say("W210 ", streamName), codes::kTagRepeated, tag.offset,
+              Say(streamName, " tags repeated with the timestamp and bytes of the one before"),
+              "dropped");
+    };
+    const std::uint8_t flags = tag.dataByte(0);
+    if (stream == Stream::Video && !engine::VideoFlagsNamed(flags) &&
+        !engine::IsEnhancedVideo(flags)) {
+        Count("W211", codes::kVideoFlagsUnnamed, tag.offset + 11,
+              "video tags of a FrameType or CodecID no table names", "copied unchanged");
+    }
+    if ((typeByte & flv::kFilterBit) != 0) {
+        if (repeated) return dropRepeat();
         // Encrypted data cannot be read; it goes on as it is, in its place in time.
         Count("W204", codes::kFilter, tag.offset, "encrypted tags (Filter bit)",
               "copied unchanged");
@@ -142,6 +162,7 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
         Config(tag, stream, kind, cleared);
         return;
     }
+    if (repeated) return dropRepeat();
     ConfigState* config = nullptr;
     if (kind.needsConfig) {
         config = &m_configs[kind.configKey];
@@ -161,6 +182,12 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
                   stream, false, false);
     }
     Emit(cleared, ts, tag, stream, kind.isFrame, kind.isKey);
+    // A classic codec without a sequence header carries its size in its frames.
+    if (measuring() && stream == Stream::Video && kind.isKey && !part().picture &&
+        !engine::IsEnhancedVideo(flags) &&
+        engine::LegacyPictureSource(static_cast<unsigned>(flv::CodecId(flags))) != nullptr) {
+        part().picture = engine::LegacyTagPictureSize(tag);
+    }
     if (kind.codecId) {
         auto& codec = stream == Stream::Video ? part().videoCodec : part().audioCodec;
         if (!codec && measuring()) codec = kind.codecId;
@@ -168,16 +195,16 @@ void RepairPlanner::OnTag(const engine::ObservedTag& tag) {
 }
 
 void RepairPlanner::Script(const engine::ObservedTag& tag, std::uint8_t typeByte) {
-    if (IsOnMetaData(tag.rest, tag.restSize)) {
+    if (engine::IsOnMetaData(tag.rest, tag.restSize)) {
         // Every onMetaData is replaced by the one written at the front of its part.
         ++m_metaDataSeen;
         if (!m_firstKeysTaken) {
             m_firstKeysTaken = true;
-            if (measuring()) part().kept = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) part().kept = KeepOtherKeys(*tag.script);
         } else if (m_options.split) {
             m_pushPending = true;
             m_pushOffset = tag.offset;
-            if (measuring()) m_pushKeys = KeepOtherKeys(tag.rest, tag.restSize);
+            if (measuring()) m_pushKeys = KeepOtherKeys(*tag.script);
         }
         return;
     }
@@ -245,28 +272,54 @@ void RepairPlanner::Config(const engine::ObservedTag& tag, Stream stream, TagKin
 std::int64_t RepairPlanner::FrameTimestamp(StreamState& s, StreamState& other,
                                            const engine::ObservedTag& tag) {
     const auto t = static_cast<std::int64_t>(tag.timestamp);
+    const auto threshold = static_cast<std::int64_t>(m_options.jumpMs);
+    const bool afterSkip = std::exchange(s.afterSkip, false);
     if (s.haveLast) {
         const std::int64_t step = t - s.lastIn;
-        if (step < 0 || step > static_cast<std::int64_t>(m_options.jumpMs)) {
+        if (afterSkip && step > threshold) {
+            // The bytes a resync skipped held this much of the stream: the gap is kept.
+            std::string& gap = m_gaps[m_skipBegin];
+            gap += Say(gap.empty() ? "" : ", ", s.name, " ", step, " ms");
+        } else if (step < 0 || step > threshold) {
             // Both streams jumped at a reconnect: the second follows the first's shift, so
             // that audio and video stay as aligned as they were.
-            bool together = other.jump.pending &&
-                            std::llabs(step - other.jump.rawStep) <=
-                                static_cast<std::int64_t>(m_options.jumpMs) &&
-                            t + s.shift + other.jump.delta >= s.lastOut;
-            const std::int64_t delta =
-                together ? other.jump.delta : s.lastOut + s.usualStep() - (t + s.shift);
+            const bool near =
+                other.jump.pending && std::llabs(step - other.jump.rawStep) <= threshold;
+            const std::int64_t own = s.lastOut + s.usualStep() - (t + s.shift);
+            bool together = near && t + s.shift + other.jump.delta >= s.lastOut;
+            if (near && !together) {
+                // Under the first's shift this one would step back: both take this one's.
+                RaiseJump(other, own - other.jump.delta);
+                together = true;
+            }
+            const std::int64_t delta = together ? other.jump.delta : own;
             s.shift += delta;
             if (together) {
                 other.jump.pending = false;
                 s.jump = {};
             } else {
-                s.jump = {true, step, delta, 0};
+                s.jump = {true,
+                          step,
+                          delta,
+                          0,
+                          tag.offset,
+                          m_changes != nullptr ? m_changes->size() : 0,
+                          part().keyFrames.size(),
+                          {}};
+                if (!measuring()) {
+                    // The first walk raised it for the other stream's sake.
+                    const auto raised = part().raisedJumps.find(tag.offset);
+                    if (raised != part().raisedJumps.end()) {
+                        s.jump.delta += raised->second;
+                        s.shift += raised->second;
+                    }
+                }
             }
             const std::string how =
                 step < 0 ? Say(s.name, " timestamp goes back from ", s.lastIn, " to ", t, " ms")
                          : Say(s.name, " timestamp jumps by ", step, " ms, from ", s.lastIn, " to ",
                                t, " ms");
+            s.jump.how = how;
             Change(step < 0 ? codes::kTimestampBack : codes::kTimestampJump, tag.offset + 4,
                    Say(how, ": shifted by ", delta, " ms from here on",
                        together ? Say(", as the ", other.name, " timestamps were")
@@ -281,6 +334,36 @@ std::int64_t RepairPlanner::FrameTimestamp(StreamState& s, StreamState& other,
     s.lastIn = t;
     s.lastOut = t + s.shift;
     return s.lastOut;
+}
+
+void RepairPlanner::RaiseJump(StreamState& first, std::int64_t extra) {
+    first.jump.delta += extra;
+    first.shift += extra;
+    first.lastOut += extra;
+    if (!measuring()) return;
+    // What the first walk measured of that stream since its jump moves with it.
+    PartPlan& p = part();
+    p.raisedJumps[first.jump.offset] += extra;
+    if (&first == &m_video) {
+        p.lastVideo += extra;
+        for (std::size_t k = first.jump.keyFrames; k < p.keyFrames.size(); ++k) {
+            p.keyFrames[k].timestamp += extra;
+        }
+    } else {
+        p.lastAudio += extra;
+    }
+    if (m_changes != nullptr && first.jump.change < m_changes->size()) {
+        (*m_changes)[first.jump.change].message = Say(
+            first.jump.how, ": shifted by ", first.jump.delta, " ms from here on, as the ",
+            &first == &m_video ? "audio" : "video", " timestamps were, which would else step back");
+    }
+}
+
+void RepairPlanner::OnSkipped(std::int64_t begin, std::int64_t, bool found) {
+    if (!found) return;
+    m_skipBegin = begin;
+    m_video.afterSkip = true;
+    m_audio.afterSkip = true;
 }
 
 std::int64_t RepairPlanner::SideTimestamp(const StreamState& stream) const {
@@ -333,7 +416,7 @@ void RepairPlanner::EmitBytes(std::uint8_t typeByte, std::int64_t timestamp,
                               const std::uint8_t* rest, std::size_t restSize,
                               std::optional<Stream> stream, bool frame, bool key) {
     const std::uint64_t dataSize = headSize + restSize;
-    const std::uint64_t size = 11 + dataSize + 4;
+    const std::uint64_t size = flv::kTagOverhead + dataSize;
     PartPlan& p = part();
     if (stream) m_partHasMedia = true;
     if (measuring()) {
@@ -347,9 +430,11 @@ void RepairPlanner::EmitBytes(std::uint8_t typeByte, std::int64_t timestamp,
         if (frame && stream) {
             const bool video = *stream == Stream::Video;
             std::uint64_t& frames = video ? p.videoFrames : p.audioFrames;
-            if (frames++ == 0) (video ? p.firstVideo : p.firstAudio) = timestamp;
+            if (frames++ == 0) {
+                (video ? p.firstVideo : p.firstAudio) = timestamp;
+                (video ? p.firstVideoOffset : p.firstAudioOffset) = m_tagOffset;
+            }
             (video ? p.lastVideo : p.lastAudio) = timestamp;
-            if (!p.firstTimestamp) p.firstFrameOffset = m_tagOffset;
             if (!p.firstTimestamp || timestamp < *p.firstTimestamp) p.firstTimestamp = timestamp;
         }
         if (key) p.keyFrames.push_back({p.tagBytes, timestamp});
@@ -358,8 +443,8 @@ void RepairPlanner::EmitBytes(std::uint8_t typeByte, std::int64_t timestamp,
         return;
     }
     // Before the first frame of its part a tag stands at the part's start.
-    const std::int64_t out =
-        timestamp == kNoTime ? 0 : std::clamp<std::int64_t>(timestamp - p.base, 0, 0xFFFFFFFF);
+    const std::int64_t in = timestamp == kNoTime ? p.firstTimestamp.value_or(p.base) : timestamp;
+    const std::int64_t out = std::clamp<std::int64_t>(in - p.base, 0, 0xFFFFFFFF);
     const auto ts = static_cast<std::uint32_t>(out);
     const std::uint8_t header[11] = {
         typeByte,

@@ -12,6 +12,7 @@
 
 #include "engine/avc_sps.h"
 #include "engine/check_finding.h"
+#include "engine/repeated_tag.h"
 #include "engine/tag_observer.h"
 #include "repair/metadata_body.h"
 #include "repair/repair.h"
@@ -32,9 +33,9 @@ struct PartPlan {
     std::uint64_t videoFrames = 0;
     std::uint64_t audioFrames = 0;
     std::int64_t firstVideo = 0, lastVideo = 0, firstAudio = 0, lastAudio = 0;
-    std::int64_t videoInterval = 0, audioInterval = 0;  // usual steps at its end
+    std::int64_t firstVideoOffset = 0, firstAudioOffset = 0;  // their tags in the input
+    std::int64_t videoInterval = 0, audioInterval = 0;        // usual steps at its end
     std::optional<std::int64_t> firstTimestamp;
-    std::int64_t firstFrameOffset = 0;
     std::optional<std::uint32_t> videoCodec, audioCodec;
     std::optional<engine::SpsPictureSize> picture;
     struct KeyFrame {
@@ -43,6 +44,9 @@ struct PartPlan {
     };
     std::vector<KeyFrame> keyFrames;
     KeptKeys kept;
+    // A stream's jump at a reconnect, by its input offset, whose shift the other stream's jump
+    // soon after had to raise so that neither steps back: ms added to it.
+    std::map<std::int64_t, std::int64_t> raisedJumps;
 
     // Between the walks: what is taken off every timestamp, and the onMetaData body.
     std::int64_t base = 0;
@@ -71,13 +75,17 @@ public:
     void OnTag(const engine::ObservedTag& tag) override;
     void OnTagFault(std::int64_t, const std::uint8_t*, engine::TagFault, std::int64_t) override {}
     void OnTrailingBytes(std::int64_t, std::size_t) override {}
-    void OnSkipped(std::int64_t, std::int64_t, bool) override {}
+    void OnSkipped(std::int64_t begin, std::int64_t end, bool found) override;
     void OnWalkEnd(engine::WalkEnd walkEnd, std::int64_t endOfData) override;
 
     // The header read began with "FLV".
     bool signatureFound() const { return m_signature; }
     // The second walk met other tags than the first (the input changed in between).
     bool diverged() const { return m_diverged; }
+    // Whether the input had an onMetaData (plain or after "@setDataFrame").
+    bool metaDataSeen() const { return m_metaDataSeen > 0; }
+    // What the timestamps did after bytes a resync skipped, by the offset where the skip began.
+    const std::map<std::int64_t, std::string>& gaps() const { return m_gaps; }
 
 private:
     struct Jump {
@@ -85,6 +93,10 @@ private:
         std::int64_t rawStep = 0;
         std::int64_t delta = 0;
         int normalSteps = 0;
+        std::int64_t offset = 0;    // of its tag in the input
+        std::size_t change = 0;     // its change, to say a raised shift
+        std::size_t keyFrames = 0;  // the part's key frames before it
+        std::string how;            // what the timestamp did
     };
     struct StreamState {
         StreamState(const char* streamName, std::int64_t interval)
@@ -97,6 +109,8 @@ private:
         std::int64_t shift = 0;
         std::vector<std::int64_t> steps;  // the latest few, oldest first
         Jump jump;
+        // The next frame follows bytes a resync skipped: a step forward is the lost time.
+        bool afterSkip = false;
         std::int64_t usualStep() const;
     };
     struct ConfigState {
@@ -120,6 +134,8 @@ private:
     std::int64_t FrameTimestamp(StreamState& stream, StreamState& other,
                                 const engine::ObservedTag& tag);
     std::int64_t SideTimestamp(const StreamState& stream) const;
+    // The other stream jumped first by less than this one needs: both get this one's shift.
+    void RaiseJump(StreamState& first, std::int64_t extra);
     void StartPart(std::int64_t offset);
     void EndPart();
     void Emit(std::uint8_t typeByte, std::int64_t timestamp, const engine::ObservedTag& tag,
@@ -155,6 +171,9 @@ private:
     std::int64_t m_pushOffset = 0;
     KeptKeys m_pushKeys;
     std::map<std::string, Tally> m_tallies;
+    engine::RepeatedTags m_repeats;
+    std::map<std::int64_t, std::string> m_gaps;
+    std::int64_t m_skipBegin = 0;
     std::vector<std::uint8_t> m_scratch;
     std::uint64_t m_tagsSeen = 0;
     std::int64_t m_tagOffset = 0;

@@ -6,6 +6,7 @@
 #include "engine/check_codes.h"
 #include "engine/check_text.h"
 #include "engine/enhanced_fourcc.h"
+#include "engine/flv_format.h"
 
 namespace repair {
 namespace {
@@ -14,9 +15,7 @@ using engine::ByteReader;
 using engine::checktext::Say;
 namespace codes = engine::codes;
 
-constexpr unsigned kCodecAvc = 7;
-constexpr unsigned kSoundAac = 10;
-constexpr unsigned kKeyFrame = 1;
+namespace flv = engine::flv;
 
 // The whole data in one piece.
 std::span<const std::uint8_t> Whole(const engine::ObservedTag& tag,
@@ -73,7 +72,8 @@ void ClassifyEnhanced(const engine::ObservedTag& tag, Stream stream, TagKind& ki
     const std::span<const std::uint8_t> data = Whole(tag, scratch);
     ByteReader reader(data.data(), data.size());
     auto cut = [&]() {
-        Broken(kind, codes::kExCut, tag.offset + 11 + static_cast<std::int64_t>(reader.position()),
+        Broken(kind, codes::kExCut,
+               tag.offset + static_cast<std::int64_t>(flv::kTagHeaderSize + reader.position()),
                Say("Enhanced RTMP ", video ? "video" : "audio", " header cut short"));
     };
     std::uint8_t first = 0;
@@ -100,7 +100,7 @@ void ClassifyEnhanced(const engine::ObservedTag& tag, Stream stream, TagKind& ki
     }
     if (frames) {
         kind.needsConfig = true;
-        kind.isKey = video && frameType == kKeyFrame;
+        kind.isKey = video && frameType == flv::kKeyFrame;
     }
 }
 
@@ -119,10 +119,10 @@ TagKind ClassifyTag(const engine::ObservedTag& tag, Stream stream, unsigned leng
             ClassifyEnhanced(tag, stream, kind, scratch);
             return kind;
         }
-        kind.codecId = flags & 0x0Fu;
-        if ((flags & 0x0F) != kCodecAvc) {
+        kind.codecId = static_cast<unsigned>(flv::CodecId(flags));
+        if (flv::CodecId(flags) != flv::kCodecAvc) {
             kind.isFrame = true;
-            kind.isKey = (flags >> 4) == kKeyFrame;
+            kind.isKey = flv::FrameType(flags) == flv::kKeyFrame;
             return kind;
         }
         kind.configKey = "avc";
@@ -138,7 +138,7 @@ TagKind ClassifyTag(const engine::ObservedTag& tag, Stream stream, unsigned leng
             case 1:
                 kind.isFrame = true;
                 kind.needsConfig = true;
-                kind.isKey = (flags >> 4) == kKeyFrame;
+                kind.isKey = flv::FrameType(flags) == flv::kKeyFrame;
                 if (!NalUnitsFit(tag.rest, tag.restSize, lengthSize)) {
                     Broken(kind, codes::kNalPastTag, tag.offset + 16,
                            "a NAL unit runs past the tag");
@@ -154,8 +154,8 @@ TagKind ClassifyTag(const engine::ObservedTag& tag, Stream stream, unsigned leng
         ClassifyEnhanced(tag, stream, kind, scratch);
         return kind;
     }
-    kind.codecId = flags >> 4u;
-    if ((flags >> 4) != kSoundAac) {
+    kind.codecId = static_cast<unsigned>(flv::SoundFormat(flags));
+    if (flv::SoundFormat(flags) != flv::kSoundFormatAac) {
         kind.isFrame = true;
         return kind;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 #include "engine/flv_parser.h"
@@ -113,6 +114,64 @@ TEST(CaptureRepair, RtmpdumpRecordingGetsAKeyframesIndexFfmpegSeeksBy) {
         if (line.rfind("0,", 0) == 0) ++frames;
     }
     EXPECT_EQ(frames, 5u) << seek.out();
+}
+
+// A publisher that goes and comes back while rtmpdump records: the second push's timestamps
+// begin anew. Both streams are shifted by the same amount, so that the second push's audio
+// and video stay as far apart as the publisher sent them.
+TEST(CaptureRepair, ARepublishShiftsAudioAndVideoAlike) {
+    capturetest::TempFolder folder;
+    capturetest::LiveStream live(folder.path());
+    if (live.skipReason()) GTEST_SKIP() << *live.skipReason();
+    ASSERT_TRUE(live.ready()) << live.failure();
+    const std::filesystem::path recording = folder.path() / "live.flv";
+    capturetest::TestProcess rtmpdump("rtmpdump",
+                                      {"-q", "-v", "-r", live.url(), "-o", recording.string()},
+                                      folder.path() / "rtmpdump");
+    auto grown = [&](std::uintmax_t size) {
+        return capturetest::WaitUntil(30s, [&] {
+            std::error_code error;
+            return std::filesystem::file_size(recording, error) > size && !error;
+        });
+    };
+    ASSERT_TRUE(grown(100000)) << rtmpdump.err();
+    live.pusher()->process().Stop(SIGTERM, 2s);
+    const std::uintmax_t before = std::filesystem::file_size(recording);
+    capturetest::StreamPusher again(live.url(), folder.path() / "ffmpeg-again");
+    ASSERT_TRUE(grown(before + 100000)) << rtmpdump.err() << again.process().err();
+    ASSERT_TRUE(rtmpdump.Stop(SIGINT, 5s).has_value()) << rtmpdump.err();
+
+    const std::filesystem::path out = folder.path() / "repaired.flv";
+    const repair::RepairResult result = repair::RepairFLVFile(recording.string(), out.string(), {});
+    ASSERT_TRUE(result.written) << result.error;
+    std::string changes;
+    std::vector<long long> shifts;
+    const std::regex shifted("shifted by (-?[0-9]+) ms");
+    for (const auto& change : result.changes) {
+        changes += std::string(change.code) + " @" + std::to_string(change.offset) + ": " +
+                   change.message + "\n";
+        std::smatch match;
+        if ((change.code == "E301" || change.code == "W302") &&
+            std::regex_search(change.message, match, shifted)) {
+            shifts.push_back(std::stoll(match[1]));
+        }
+    }
+    ASSERT_EQ(shifts.size(), 2u) << changes;
+    EXPECT_EQ(shifts[0], shifts[1]) << changes;
+
+    engine::FlvParser parser;
+    engine::StreamCheck check;
+    struct Quiet : engine::TagListener {
+        bool OnFlvTag(int, int, std::uint32_t, int, std::uint8_t, std::string_view) override {
+            return false;
+        }
+        void OnFlvMessage(std::string_view) override {}
+    } quiet;
+    parser.ParseFLVFile(out.string(), {}, quiet, &check);
+    std::string found;
+    for (const auto& f : check.findings()) found += std::string(f.code) + ": " + f.message + "\n";
+    EXPECT_EQ(check.errorCount(), 0u) << found;
+    EXPECT_EQ(check.warningCount(), 0u) << found;
 }
 
 }  // namespace

@@ -137,6 +137,13 @@ std::vector<FaultCase> FaultCases() {
             "5 bytes after the last tag");
     }
     {
+        // A relay sent the inter frame twice.
+        Fixture f = Clean();
+        f.tags.insert(f.tags.begin() + 5, f.tags[4]);
+        add("repeated tag", f, c::kTagRepeated, f.offset(5), 5,
+            "video tag (the timestamp and bytes of the one before it) repeated unchanged 1 time");
+    }
+    {
         Fixture f = Clean();
         f.tags[6] = InterFrame(20);
         add("timestamp back", f, c::kTimestampBack, f.offset(6) + 4, 6,

@@ -405,10 +405,63 @@ TEST_F(TagWalkerTest, ResetRestoresTheStartValues) {
     Analyse(parser, dir.file("a.flv"), Concat({FileHeader(), kAvc, kScript}));
     parser.ResetParseState();
     EXPECT_TRUE(parser.segments().empty());
-    EXPECT_EQ(parser.state().nalLengthSize, 4);
+    EXPECT_EQ(parser.sideFiles().nalLengthSize(), 4);
     EXPECT_EQ(parser.state().lastVideoCodecId, -1);
     EXPECT_EQ(parser.state().metaData.width, -1);
     EXPECT_EQ(parser.state().avcProfile, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every call an observer gets, one line each.
+class EventLog : public engine::TagObserver {
+public:
+    void OnFileHeader(const std::uint8_t*, std::size_t size) override {
+        lines.push_back("header " + std::to_string(size));
+    }
+    void OnTag(const engine::ObservedTag& tag) override {
+        lines.push_back("tag " + std::to_string(tag.offset) + " " + std::to_string(tag.tagType) +
+                        " " + std::to_string(tag.headSize + tag.restSize));
+    }
+    void OnTagFault(std::int64_t offset, const std::uint8_t*, engine::TagFault,
+                    std::int64_t) override {
+        lines.push_back("fault " + std::to_string(offset));
+    }
+    void OnTrailingBytes(std::int64_t offset, std::size_t count) override {
+        lines.push_back("trailing " + std::to_string(offset) + " " + std::to_string(count));
+    }
+    void OnSkipped(std::int64_t begin, std::int64_t end, bool) override {
+        lines.push_back("skipped " + std::to_string(begin) + " " + std::to_string(end));
+    }
+    void OnWalkEnd(engine::WalkEnd, std::int64_t end) override {
+        lines.push_back("end " + std::to_string(end));
+    }
+    std::vector<std::string> lines;
+};
+
+// The walk feeds any number of observers the same calls, and the side files are one more of
+// them: asking for them changes nothing the others are shown.
+TEST_F(TagWalkerTest, EveryObserverIsShownTheSameWalk) {
+    AvcConfig config;
+    config.sps = {{0x67, 0x42}};
+    config.pps = {{0x68, 0xCE}};
+    const Bytes file = Concat({FileHeader(), AvcTag(1, 0, AvcConfigRecord(config), 0), kMp3,
+                               AvcTag(1, 1, NalUnits(4, {{0x65, 0x88}}), 40), Bytes{0x09, 0x00}});
+    WriteFile(dir.file("o.flv"), file);
+    RecordingListener listener;
+    EventLog alone;
+    parser.ParseFLVFile(dir.file("o.flv"), {}, listener, &alone);
+    EXPECT_EQ(alone.lines.size(), 6u);  // the header, three tags, the trailing bytes, the end
+
+    EventLog first, second;
+    parser.ParseFLVFile(dir.file("o.flv"), {.outputVideo = true}, listener,
+                        engine::TagObservers{&first, nullptr, &second});
+    EXPECT_EQ(first.lines, alone.lines);
+    EXPECT_EQ(second.lines, alone.lines);
+    EXPECT_EQ(ReadFile(dir.file("o.264")),
+              (Bytes{0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xCE, 0, 0, 0, 1, 0x65, 0x88}));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(VideoTagTest, NalLengthSizeFollowsEachSequenceHeader) {
                 AvcTag(1, 0, AvcConfigRecord(one), 40), AvcTag(1, 1, NalUnits(1, {kSlice}), 40)}));
     EXPECT_EQ(h264(), Concat({kStart, kSps, kStart, kPps, kStart, kSlice, kStart, kSei, kStart,
                               kSps, kStart, kPps, kStart, kSlice}));
-    EXPECT_EQ(parser.state().nalLengthSize, 1);
+    EXPECT_EQ(parser.sideFiles().nalLengthSize(), 1);
 }
 
 TEST_F(VideoTagTest, HighProfileExtensionIsWrittenOtherProfilesIgnoreIt) {
@@ -156,7 +156,7 @@ TEST_F(VideoTagTest, SequenceHeaderSetsProfileWithoutTheSideFile) {
             Concat({FileHeader(), AvcTag(1, 0, AvcConfigRecord(Config(100, 40)), 0)}));
     EXPECT_EQ(parser.state().avcProfile, 100);
     EXPECT_EQ(parser.state().avcLevel, 40);
-    EXPECT_EQ(parser.state().nalLengthSize, 4);
+    EXPECT_EQ(parser.sideFiles().nalLengthSize(), 4);
 }
 
 }  // namespace

@@ -15,11 +15,17 @@ namespace {
 
 using namespace flvtest;
 
+// `file` without its last `count` bytes.
+Bytes Cut(Bytes file, std::size_t count) {
+    file.resize(file.size() - count);
+    return file;
+}
+
 // Two sound files and, between them, one cut inside its last tag.
 struct ThreeFiles {
     explicit ThreeFiles(const CliInstall& cli)
         : sound(cli.write("sound.flv", MetadataFlv()).string()),
-          cut(cli.write("cut.flv", Bytes(MetadataFlv().begin(), MetadataFlv().end() - 5)).string()),
+          cut(cli.write("cut.flv", Cut(MetadataFlv(), 5)).string()),
           small(cli.write("small.flv", OneTagFlv(8, 3)).string()) {}
     std::vector<std::string> all() const { return {sound, cut, small}; }
 

@@ -1,5 +1,5 @@
-// The JSON of the analysis, of --check and of --repair against the schemas shipped in docs/, and
-// the same JSON whatever the locale and configure.ini choose.
+// The JSON of the analysis, of --check, of --summary and of --repair against the schemas shipped in
+// docs/, and the same JSON whatever the locale and configure.ini choose.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -119,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                    HeaderFailedThenUnknownTag(),
                    {"--check", "--json"},
                    "check.schema.json",
+                   2},
+        SchemaCase{"summary of a built file",
+                   MetadataFlv(),
+                   {"--summary", "--json"},
+                   "summary.schema.json",
+                   0},
+        SchemaCase{
+            "summary of an ffmpeg file", {}, {"--summary", "--json"}, "summary.schema.json", 0},
+        SchemaCase{"summary of a broken file",
+                   HeaderFailedThenUnknownTag(),
+                   {"--summary", "--json"},
+                   "summary.schema.json",
                    2},
         SchemaCase{"repair of a built file",
                    MetadataFlv(),

@@ -88,15 +88,18 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
         int tagType;
         std::uint32_t timestamp;
         const char* firstByte;
+        // The numbers beside the first byte's text, -1 for a key the tag does not have.
+        int codecId, frameType, soundFormat, packetType;
+        bool compositionTime;
     };
     const Row rows[kMetadataFlvRows] = {
-        {"Script Data", 18, 0, ""},
-        {"Video", 9, 0, "key frame|AVC"},
-        {"Audio", 8, 0, "AAC|44-kHz|16Bit|Stereo"},
-        {"Video", 9, 40, "key frame|AVC"},
-        {"Audio", 8, 23, "AAC|44-kHz|16Bit|Stereo"},
-        {"Video", 9, 80, "inter frame|AVC"},
-        {"Audio", 8, 0x80000000u, "AAC|44-kHz|16Bit|Stereo"},
+        {"Script Data", 18, 0, "", -1, -1, -1, -1, false},
+        {"Video", 9, 0, "key frame|AVC", 7, 1, -1, 0, false},
+        {"Audio", 8, 0, "AAC|44-kHz|16Bit|Stereo", -1, -1, 10, 0, false},
+        {"Video", 9, 40, "key frame|AVC", 7, 1, -1, 1, true},
+        {"Audio", 8, 23, "AAC|44-kHz|16Bit|Stereo", -1, -1, 10, 1, false},
+        {"Video", 9, 80, "inter frame|AVC", 7, 2, -1, 1, true},
+        {"Audio", 8, 0x80000000u, "AAC|44-kHz|16Bit|Stereo", -1, -1, 10, 1, false},
     };
     const rapidjson::Value& tags = json["tags"];
     ASSERT_EQ(tags.Size(), std::size_t{kMetadataFlvRows});
@@ -104,9 +107,23 @@ TEST(CliJson, KeysAndValuesOfABuiltFile) {
         SCOPED_TRACE(r);
         const rapidjson::Value& tag = tags[r];
         const auto& segment = segments[r + 1];
-        EXPECT_EQ(Keys(tag),
-                  (std::vector<std::string>{"number", "type", "tagType", "dataSize", "timestamp",
-                                            "streamId", "firstByte", "begin", "end"}));
+        std::vector<std::string> keys{"number",    "type",     "tagType",  "dataSize",
+                                      "timestamp", "streamId", "firstByte"};
+        const std::pair<const char*, int> numbers[] = {{"codecId", rows[r].codecId},
+                                                       {"frameType", rows[r].frameType},
+                                                       {"soundFormat", rows[r].soundFormat},
+                                                       {"packetType", rows[r].packetType}};
+        for (const auto& [key, value] : numbers) {
+            if (value < 0) continue;
+            keys.push_back(key);
+            EXPECT_EQ(tag[key].GetInt(), value) << key;
+        }
+        if (rows[r].compositionTime) {
+            keys.push_back("compositionTime");
+            EXPECT_EQ(tag["compositionTime"].GetInt(), 0);
+        }
+        keys.insert(keys.end(), {"begin", "end"});
+        EXPECT_EQ(Keys(tag), keys);
         EXPECT_EQ(tag["number"].GetInt(), r);
         EXPECT_STREQ(tag["type"].GetString(), rows[r].type);
         EXPECT_EQ(tag["tagType"].GetInt(), rows[r].tagType);

@@ -62,26 +62,6 @@ fs::path MakeFlv(const fs::path& path, const std::string& source = "testsrc",
     return path;
 }
 
-// A number of onMetaData as flvmeta --dump --json shows it.
-std::map<std::string, std::string> FlvmetaDump(const fs::path& path) {
-    const clitest::RunResult run = clitest::RunProgram(
-        "flvmeta", {"--dump", "--json", path.string()}, path.parent_path(), {"PATH=/usr/bin:/bin"});
-    std::map<std::string, std::string> values;
-    const std::regex pair("\"([A-Za-z]+)\":(true|false|-?[0-9.e+-]+)");
-    for (std::sregex_iterator it(run.out.begin(), run.out.end(), pair), end; it != end; ++it) {
-        values.emplace((*it)[1], (*it)[2]);
-    }
-    // The two arrays of the index, as text.
-    std::smatch match;
-    if (std::regex_search(run.out, match, std::regex("\"times\":\\[([^\\]]*)\\]"))) {
-        values["times"] = match[1];
-    }
-    if (std::regex_search(run.out, match, std::regex("\"filepositions\":\\[([^\\]]*)\\]"))) {
-        values["filepositions"] = match[1];
-    }
-    return values;
-}
-
 std::vector<double> Numbers(const std::string& list) {
     std::vector<double> numbers;
     std::stringstream in(list);

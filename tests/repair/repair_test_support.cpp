@@ -1,5 +1,7 @@
 #include "repair_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <regex>
 
 #include "cli_runner.h"
@@ -62,6 +64,58 @@ std::vector<std::string> FrameMd5(const std::filesystem::path& path) {
         if (!line.empty() && line[0] != '#') frames.push_back(line);
     }
     return frames;
+}
+
+std::map<std::string, std::string> FlvmetaDump(const std::filesystem::path& path) {
+    const clitest::RunResult run = clitest::RunProgram(
+        "flvmeta", {"--dump", "--json", path.string()}, path.parent_path(), {"PATH=/usr/bin:/bin"});
+    std::map<std::string, std::string> values;
+    const std::regex pair("\"([A-Za-z]+)\":(true|false|-?[0-9.e+-]+|\"[^\"]*\")");
+    for (std::sregex_iterator it(run.out.begin(), run.out.end(), pair), end; it != end; ++it) {
+        values.emplace((*it)[1], (*it)[2]);
+    }
+    std::smatch match;
+    if (std::regex_search(run.out, match, std::regex("\"times\":\\[([^\\]]*)\\]"))) {
+        values["times"] = match[1];
+    }
+    if (std::regex_search(run.out, match, std::regex("\"filepositions\":\\[([^\\]]*)\\]"))) {
+        values["filepositions"] = match[1];
+    }
+    return values;
+}
+
+std::vector<FileTag> ReadTags(const flvtest::Bytes& file) {
+    std::vector<FileTag> tags;
+    for (std::size_t at = 13; at + 15 <= file.size();) {
+        const std::uint32_t size = (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (at + 15 + size > file.size()) break;
+        const std::uint32_t ts = (std::uint32_t{file[at + 7]} << 24) | (file[at + 4] << 16) |
+                                 (file[at + 5] << 8) | file[at + 6];
+        const auto data = file.begin() + static_cast<std::ptrdiff_t>(at + 11);
+        tags.push_back({at, file[at], ts, flvtest::Bytes(data, data + size)});
+        at += 15 + size;
+    }
+    return tags;
+}
+
+flvtest::Bytes JoinTags(const flvtest::Bytes& file, const std::vector<FileTag>& tags) {
+    flvtest::Bytes out(file.begin(), file.begin() + 13);
+    for (const FileTag& tag : tags) {
+        const flvtest::Bytes bytes = flvtest::Tag(tag.type, tag.data, tag.timestamp);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+std::filesystem::path Ffmpeg(const std::filesystem::path& path,
+                             const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"-v", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(path.string());
+    const clitest::RunResult run =
+        clitest::RunProgram("ffmpeg", all, path.parent_path(), {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return path;
 }
 
 }  // namespace repairtest

@@ -3,11 +3,13 @@
 // flvmeta, ffprobe and ffmpeg.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/check_finding.h"
 #include "engine/stream_check.h"
+#include "flv_builder.h"
 
 namespace repairtest {
 
@@ -25,5 +27,24 @@ int FlvmetaErrors(const std::filesystem::path& path, std::string* output = nullp
 bool FfprobeReads(const std::filesystem::path& path, std::string* why = nullptr);
 // The decoded frames, as ffmpeg -f framemd5 gives them (the lines after its comments).
 std::vector<std::string> FrameMd5(const std::filesystem::path& path);
+
+// The values of onMetaData as flvmeta --dump --json shows them: numbers, booleans and strings
+// as their JSON text, and the two arrays of the index ("times", "filepositions") as lists.
+std::map<std::string, std::string> FlvmetaDump(const std::filesystem::path& path);
+
+// The tags of a well-formed file, in order.
+struct FileTag {
+    std::size_t offset = 0;
+    std::uint8_t type = 0;
+    std::uint32_t timestamp = 0;
+    flvtest::Bytes data;
+};
+std::vector<FileTag> ReadTags(const flvtest::Bytes& file);
+// The first 13 bytes of `file`, then `tags`, each with its PreviousTagSize.
+flvtest::Bytes JoinTags(const flvtest::Bytes& file, const std::vector<FileTag>& tags);
+
+// ffmpeg -v error -y ARGS... PATH; a failure fails the test.
+std::filesystem::path Ffmpeg(const std::filesystem::path& path,
+                             const std::vector<std::string>& args);
 
 }  // namespace repairtest
