@@ -120,10 +120,11 @@ TEST(RepairMenuTest, TheChangesNameTheirRowsAndCountThemselves) {
         QStringList rows;
         QString summary;
     } cases[] = {
-        {"header and a tag",
+        // The header's flags, the onMetaData written before the first tag, a tag.
+        {"header and tags",
          BackInTime(),
-         {"", "2"},
-         "2 change(s): 1 error(s), 1 warning(s) mended"},
+         {"", "0", "2"},
+         "3 change(s): 1 error(s), 2 warning(s) mended"},
         {"onMetaData and a tag",
          MetaDataThenBackInTime(),
          {"0", "3"},
