@@ -33,7 +33,14 @@ CCheckDlg::~CCheckDlg() = default;
 
 void CCheckDlg::setFindings(std::vector<engine::CheckFinding> findings, std::size_t errors,
                             std::size_t warnings) {
+    const bool changed = findings.size() != static_cast<std::size_t>(m_model->rowCount());
     m_model->setFindings(std::move(findings));
+    // The short columns fit the findings they show now, not those the dialog opened with.
+    if (changed) {
+        for (int column = 0; column < presentation::kCheckColumnMessage; ++column) {
+            m_ui->findingsView->resizeColumnToContents(column);
+        }
+    }
     m_ui->summaryLabel->setText(QString::fromStdString(
         presentation::CheckSummaryText(errors, warnings, engine::CurrentUiLanguage())));
 }

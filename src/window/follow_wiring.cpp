@@ -81,11 +81,13 @@ void CVexlorDlg::ShowFollowStep() {
         m_gridClock.start();
         RefreshInfoGroups();
     }
-    if (m_checkDialog) {
-        if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
-            m_checkDialog->setFindings(check->findings(), check->errorCount(),
-                                       check->warningCount());
-        }
+    ShowFollowFindings();
+}
+
+void CVexlorDlg::ShowFollowFindings() {
+    if (!m_checkDialog) return;
+    if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
+        m_checkDialog->setFindings(check->findings(), check->errorCount(), check->warningCount());
     }
 }
 

@@ -185,5 +185,7 @@ void CVexlorDlg::OnMessage(std::string_view text) {
     // A message of the analysis ("Finish!", "error: file size = 0") is its outcome, and the
     // progress bar would stand behind it; the walk shows the bar again should it go on.
     m_controls.analysisProgress->hide();
+    // The end of a follow says "Finish!" once its findings are final: they are shown with it.
+    ShowFollowFindings();
     showMessage(FromUtf8(text));
 }

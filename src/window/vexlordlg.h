@@ -177,6 +177,8 @@ private:
     void OnFollowTimer();
     // The rows, the grid and an open findings dialog brought up to the walk.
     void ShowFollowStep();
+    // An open findings dialog of a follow brought up to the walk.
+    void ShowFollowFindings();
     // The last walk and the end of the follow, if one runs.
     void EndFollow();
     // A capture step was applied: the follow of the capture's file ends with the capture.
