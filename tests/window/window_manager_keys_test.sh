@@ -3,10 +3,14 @@
 # `vexlor FILE` and of Starts clicked with the mouse takes the keyboard focus, and Return, Space
 # and Escape close it; the close box (Alt+F4) then ends the program with status 0.
 #   window_manager_keys_test.sh VEXLOR
-# Exits 77 (skipped) when Xvfb, openbox, xdotool or ffmpeg is missing.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or ffmpeg is missing, and under ThreadSanitizer.
 set -u
 vexlor=${1:?usage: window_manager_keys_test.sh VEXLOR}
 if [[ -z ${WM_TEST_INNER:-} ]]; then
+  # The X11 platform's own libraries (libX11, libXrender, GLib, D-Bus) are not built with
+  # ThreadSanitizer, which takes their locking for races; the window's threads are run under it
+  # on the offscreen platform by the window tests.
+  [[ -n ${TSAN_OPTIONS:-} ]] && { echo "skipped: not under ThreadSanitizer"; exit 77; }
   for tool in xvfb-run openbox xdotool xprop ffmpeg; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
   done
