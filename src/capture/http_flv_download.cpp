@@ -8,6 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "capture/tag_boundary.h"
+#include "engine/flv_format.h"
+
 namespace capture {
 
 namespace {
@@ -18,6 +21,12 @@ constexpr int kPollMs = 1000;
 // A server that does not answer the connection: the user is told rather than left waiting.
 constexpr long kConnectTimeoutSeconds = 15;
 constexpr char kFlvSignature[] = {'F', 'L', 'V'};
+// The file header and PreviousTagSize0: any byte beyond them is media.
+constexpr std::uint64_t kHeaderBytes =
+    engine::flv::kFileHeaderSize + engine::flv::kPreviousTagSizeSize;
+// Below this many bytes a second a transfer counts as receiving nothing: more than an FLV
+// header alone, far less than any stream with media.
+constexpr long kLowSpeedBytes = 16;
 
 // libcurl's global state, set up once before the first handle (not thread-safe itself).
 bool CurlReady() {
@@ -57,6 +66,8 @@ struct HttpFlvDownload::Transfer {
     bool begun = false;  // the signature has arrived and been written
     bool notFlv = false;
     int writeError = 0;
+    std::uint64_t written = 0;  // bytes in the file
+    TagBoundary boundary;
 
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> finished{false};
@@ -90,9 +101,24 @@ struct HttpFlvDownload::Transfer {
                 return false;
             }
             begun = true;
-            if (!WriteAll(fd, signature, sizeof signature, writeError)) return false;
+            if (!Record(signature, sizeof signature)) return false;
         }
-        return WriteAll(fd, data, length, writeError);
+        return Record(data, length);
+    }
+
+    bool Record(const char* data, std::size_t length) {
+        if (!WriteAll(fd, data, length, writeError)) return false;
+        boundary.Feed(data, length);
+        written += length;
+        return true;
+    }
+
+    // A recording that was stopped holds whole tags: the part of a tag that had come is cut off.
+    void CutToLastTag() {
+        const std::uint64_t end = boundary.completeEnd();
+        if (end == 0 || end >= written) return;
+        while (::ftruncate(fd, static_cast<off_t>(end)) != 0 && errno == EINTR) {
+        }
     }
 
     bool Prepare(std::string& reason) {
@@ -121,6 +147,12 @@ struct HttpFlvDownload::Transfer {
         // taken for the stream.
         option(CURLOPT_FAILONERROR, 1L);
         option(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        // A server that accepts and then sends nothing, only its headers or only the FLV header
+        // (a stream nobody publishes) is given up rather than waited for.
+        if (options.noMediaSeconds > 0) {
+            option(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+            option(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.noMediaSeconds));
+        }
         option(CURLOPT_SSL_VERIFYPEER, 1L);
         option(CURLOPT_SSL_VERIFYHOST, 2L);
         if (!options.caFile.empty()) option(CURLOPT_CAINFO, options.caFile.c_str());
@@ -155,6 +187,7 @@ struct HttpFlvDownload::Transfer {
                 result = message->data.result;
             }
         }
+        if (!done && status == CURLM_OK) CutToLastTag();
         ::close(fd);
         fd = -1;
         if (!done && status != CURLM_OK) {
@@ -171,6 +204,10 @@ struct HttpFlvDownload::Transfer {
         if (notFlv) return {DownloadEnd::Failed, std::string(kNotFlvReason)};
         if (writeError != 0) return {DownloadEnd::Failed, file + ": " + std::strerror(writeError)};
         const std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        // No byte of media within the limit: the stream never came.
+        if (result == CURLE_OPERATION_TIMEDOUT && written <= kHeaderBytes) {
+            return {DownloadEnd::Failed, text};
+        }
         // Once the stream has begun, its end is the stream's end, however the server ended it.
         if (begun) return {DownloadEnd::Ended, result == CURLE_OK ? std::string() : text};
         // An empty (or three bytes short) answer is no stream either.

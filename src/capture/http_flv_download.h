@@ -29,18 +29,24 @@ inline constexpr std::uint64_t kFlvHeaderSize = 9;
 // The reason of a body that does not begin with "FLV".
 inline constexpr std::string_view kNotFlvReason = "the response is not FLV";
 
+// How long a transfer may go without a byte before it is given up (libcurl's low-speed limit):
+// one that has received no media by then fails, one whose stream has begun has ended.
+inline constexpr std::uint32_t kNoMediaSeconds = 15;
+
 struct HttpOptions {
     // A PEM file of the certificates that https trusts instead of the system's store (a test's
     // own certificate authority); empty: the system's store. Verification is never turned off.
     std::string caFile;
+    // See kNoMediaSeconds; 0 waits for ever.
+    std::uint32_t noMediaSeconds = kNoMediaSeconds;
 };
 
 enum class DownloadEnd {
     Running,  // not ended yet
     Ended,    // the server ended the stream (or dropped it) after it had begun
     Failed,   // no stream: an HTTP error, a connection, name or TLS failure, a body not FLV,
-              // or the file could not be written
-    Stopped,  // by Stop()
+              // no media within HttpOptions::noMediaSeconds, or the file could not be written
+    Stopped,  // by Stop(); the file then ends with the last complete tag
 };
 
 struct DownloadOutcome {
@@ -66,7 +72,9 @@ public:
     bool finished() const;
 
     // Ends the transfer at once (a transfer that has ended already stays as it ended) and waits
-    // for its thread; the file is closed afterwards.
+    // for its thread; the file is closed afterwards. A transfer stopped here ends its file at
+    // the end of the last complete tag: the rest of a tag the server had begun to send is cut
+    // off, so the recording holds whole tags. One that ended by itself is left as it came.
     void Stop();
 
     // How the transfer ended; Running until Stop() or finished() has been seen.

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/capture_setting.h"
 #include "app/data_folder.h"
 #include "app/termination_signals.h"
 #include "capture/capture_controller.h"
+#include "framework/configure/config_store.h"
 
 namespace cli {
 
@@ -37,6 +39,10 @@ std::optional<std::string> CaptureStream(
     };
     callbacks.onToolEnded = [&toolEnded](std::uint64_t) { toolEnded.store(true); };
     capture::CaptureController controller(app::dataFolder(), std::move(callbacks));
+    framework::configure::ConfigStore settings;
+    capture::HttpOptions http;
+    http.noMediaSeconds = app::NoMediaSeconds(settings, capture::kNoMediaSeconds);
+    controller.setHttpOptions(std::move(http));
 
     capture::CaptureStep step = controller.Start(url);
     if (!step.message.empty()) listener.OnMessage(step.message);

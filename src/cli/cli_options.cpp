@@ -283,9 +283,12 @@ std::string UsageErrorText(const std::string& error) {
     return "vexlor-cli: " + error + "\n" + (error.starts_with(kUnknownOption) ? kSeeHelp : kUsage);
 }
 
-std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
-    CliOptions o;
-    unsigned given = 0;
+namespace {
+
+// The words of the command line: operands into FILE..., each option's bit into `given` and its
+// value into `o`.
+bool Tokenise(int argc, const char* const* argv, CliOptions& o, unsigned& given,
+              std::string& error) {
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -297,7 +300,7 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
             // Standard input can be read once.
             if (a == kStandardInput && std::ranges::find(o.files, a) != o.files.end()) {
                 error = "FILE - given twice: standard input can be read once";
-                return std::nullopt;
+                return false;
             }
             o.files.emplace_back(a);
             continue;
@@ -308,17 +311,17 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         const OptionEntry* known = find(name);
         if (known == nullptr) {
             error = std::string(kUnknownOption) + std::string(name);
-            return std::nullopt;
+            return false;
         }
         if (given & known->id) {
             error = std::string(nameOf(known->id)) + " given twice";
-            return std::nullopt;
+            return false;
         }
         given |= known->id;
         if (known->value.empty()) {
             if (equals != std::string_view::npos) {
                 error = std::string(name) + " takes no value";
-                return std::nullopt;
+                return false;
             }
             continue;
         }
@@ -329,11 +332,14 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
             value = argv[++i];
         } else {
             error = std::string(a) + " needs a value";
-            return std::nullopt;
+            return false;
         }
-        if (!setValue(o, static_cast<Option>(known->id), value, error)) return std::nullopt;
+        if (!setValue(o, static_cast<Option>(known->id), value, error)) return false;
     }
+    return true;
+}
 
+void SetFlags(CliOptions& o, unsigned given) {
     o.noLimit = given & kNoLimit;
     o.videoOut = given & kVideoOut;
     o.audioOut = given & kAudioOut;
@@ -343,9 +349,100 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
     o.keepTimestamps = given & kKeepTimestamps;
     o.follow = given & kFollow;
     o.quiet = given & kQuiet;
-    const bool haveFile = !o.files.empty();
-    if (haveFile) o.file = o.files.front();
+    if (!o.files.empty()) o.file = o.files.front();
+}
 
+// One form of the command: what chooses it, and the options it accepts.
+struct Form {
+    unsigned option;  // 0: the analysis, which no option chooses
+    Command command;
+    unsigned accepts;
+    std::string_view name;
+};
+
+// The first form whose option was given chooses; --check and --repair exclude each other.
+std::optional<Form> ChooseForm(unsigned given, std::string& error) {
+    static constexpr Form kForms[] = {
+        {kTimeline, Command::Timeline, kTimelineAccepts, "--timeline"},
+        {kRepair, Command::Repair, kRepairAccepts, "--repair"},
+        {kCheck, Command::Check, kCheckAccepts, "--check"},
+        {kSummary, Command::Summary, kSummaryAccepts, "--summary"},
+        {kCapture, Command::Capture, kCaptureAccepts, "--capture"},
+        {kHex, Command::Hex, kHexAccepts, "--hex"},
+        {kHexAll, Command::HexAll, kHexAllAccepts, "--hex-all"},
+        {kTag, Command::Tag, kTagAccepts, "--tag"},
+    };
+    if ((given & kCheck) && (given & kRepair)) {
+        error = "--check does not go with --repair";
+        return std::nullopt;
+    }
+    for (const Form& form : kForms) {
+        if (given & form.option) return form;
+    }
+    return Form{0, Command::Analyse, kAnalyseAccepts, "the analysis"};
+}
+
+// What the chosen form asks of the other options and of FILE.
+bool CrossCheck(const CliOptions& o, unsigned given, const Form& form, std::string& error) {
+    if (const std::string_view stray = firstStray(given, form.accepts); !stray.empty()) {
+        error = std::string(stray) + " does not go with " + std::string(form.name);
+        return false;
+    }
+    if ((given & kIdle) && !o.follow) {
+        error = "--idle needs --follow";
+        return false;
+    }
+    const bool haveFile = !o.files.empty();
+    if (o.command == Command::Capture) {
+        if (!(given & kSeconds)) {
+            error = "--capture needs --seconds N";
+            return false;
+        }
+        if (haveFile) {
+            error = "--capture takes no FILE";
+            return false;
+        }
+        return true;
+    }
+    if (!haveFile) {
+        error = "no FILE given";
+        return false;
+    }
+    // Each FILE of the analysis, the check and the summary gets a report of its own; the other
+    // forms act on one file, and a follow waits on it.
+    const bool several = o.command == Command::Analyse || o.command == Command::Check ||
+                         o.command == Command::Summary;
+    if (o.files.size() > 1 && (!several || o.follow)) {
+        error = std::string(o.follow ? "--follow" : form.name) + " takes one FILE";
+        return false;
+    }
+    const bool standardInput = std::ranges::find(o.files, kStandardInput) != o.files.end();
+    // The repair reads its input twice.
+    if (o.command == Command::Repair && standardInput) {
+        error = "--repair does not go with FILE -: it reads FILE twice";
+        return false;
+    }
+    // Standard input is read as it comes already; it cannot be looked at for growth.
+    if (standardInput && o.follow) {
+        error = "--follow does not go with FILE -: standard input is read as it comes anyway";
+        return false;
+    }
+    // Side files are named after FILE; standard input gives them no name and no folder.
+    if (standardInput && (o.videoOut || o.audioOut)) {
+        error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
+                " does not go with FILE -: its file goes beside a named FILE";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
+    CliOptions o;
+    unsigned given = 0;
+    if (!Tokenise(argc, argv, o, given, error)) return std::nullopt;
+    SetFlags(o, given);
     if (given & (kHelp | kVersion)) {
         if (argc != 2) {
             error = "--help and --version take no other arguments";
@@ -354,96 +451,10 @@ std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, st
         o.command = (given & kHelp) ? Command::Help : Command::Version;
         return o;
     }
-
-    unsigned accepted = kAnalyseAccepts;
-    std::string_view form = "the analysis";
-    if ((given & kCheck) && (given & kRepair)) {
-        error = "--check does not go with --repair";
-        return std::nullopt;
-    }
-    if (given & kTimeline) {
-        o.command = Command::Timeline;
-        accepted = kTimelineAccepts;
-        form = "--timeline";
-    } else if (given & kRepair) {
-        o.command = Command::Repair;
-        accepted = kRepairAccepts;
-        form = "--repair";
-    } else if (given & kCheck) {
-        o.command = Command::Check;
-        accepted = kCheckAccepts;
-        form = "--check";
-    } else if (given & kSummary) {
-        o.command = Command::Summary;
-        accepted = kSummaryAccepts;
-        form = "--summary";
-    } else if (given & kCapture) {
-        o.command = Command::Capture;
-        accepted = kCaptureAccepts;
-        form = "--capture";
-    } else if (given & kHex) {
-        o.command = Command::Hex;
-        accepted = kHexAccepts;
-        form = "--hex";
-    } else if (given & kHexAll) {
-        o.command = Command::HexAll;
-        accepted = kHexAllAccepts;
-        form = "--hex-all";
-    } else if (given & kTag) {
-        o.command = Command::Tag;
-        accepted = kTagAccepts;
-        form = "--tag";
-    }
-    if (const std::string_view stray = firstStray(given, accepted); !stray.empty()) {
-        error = std::string(stray) + " does not go with " + std::string(form);
-        return std::nullopt;
-    }
-
-    if ((given & kIdle) && !o.follow) {
-        error = "--idle needs --follow";
-        return std::nullopt;
-    }
-
-    if (o.command == Command::Capture) {
-        if (!(given & kSeconds)) {
-            error = "--capture needs --seconds N";
-            return std::nullopt;
-        }
-        if (haveFile) {
-            error = "--capture takes no FILE";
-            return std::nullopt;
-        }
-        return o;
-    }
-    if (!haveFile) {
-        error = "no FILE given";
-        return std::nullopt;
-    }
-    // Each FILE of the analysis, the check and the summary gets a report of its own; the other
-    // forms act on one file, and a follow waits on it.
-    const bool several = o.command == Command::Analyse || o.command == Command::Check ||
-                         o.command == Command::Summary;
-    if (o.files.size() > 1 && (!several || o.follow)) {
-        error = std::string(o.follow ? "--follow" : form) + " takes one FILE";
-        return std::nullopt;
-    }
-    const bool standardInput = std::ranges::find(o.files, kStandardInput) != o.files.end();
-    // The repair reads its input twice.
-    if (o.command == Command::Repair && standardInput) {
-        error = "--repair does not go with FILE -: it reads FILE twice";
-        return std::nullopt;
-    }
-    // Standard input is read as it comes already; it cannot be looked at for growth.
-    if (standardInput && o.follow) {
-        error = "--follow does not go with FILE -: standard input is read as it comes anyway";
-        return std::nullopt;
-    }
-    // Side files are named after FILE; standard input gives them no name and no folder.
-    if (standardInput && (o.videoOut || o.audioOut)) {
-        error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
-                " does not go with FILE -: its file goes beside a named FILE";
-        return std::nullopt;
-    }
+    const std::optional<Form> form = ChooseForm(given, error);
+    if (!form) return std::nullopt;
+    o.command = form->command;
+    if (!CrossCheck(o, given, *form, error)) return std::nullopt;
     return o;
 }
 

@@ -3,17 +3,8 @@
 // (language, data folder, logger), then the Start command and the report asked for.
 
 #include "cli/cli_options.h"
-#include "engine/flv_parser.h"
 
 namespace cli {
-
-inline constexpr const char* kWriteFailed = "vexlor-cli: writing the standard output failed\n";
-inline constexpr const char* kLimitNotice =
-    "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
-
-// The exit status of an analysis that ran: kExitOk, kExitAnalysisFailed (the header, a tag, or a
-// resync), kExitNothingAnalysed (the file did not open).
-int AnalysisStatus(const engine::FlvParser& parser);
 
 // Returns the exit status. `outputClosed`: the program started with its standard output closed
 // (it now leads to /dev/null), so no report can reach anyone; the run counts as one whose

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/run_status.h"
 #include "cli/utf8_text.h"
 #include "repair/repair_texts.h"
 

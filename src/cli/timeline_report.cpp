@@ -9,9 +9,9 @@
 
 #include "cli/cli_follow.h"
 #include "cli/cli_listener.h"
-#include "cli/cli_run.h"
 #include "cli/failure_reasons.h"
 #include "cli/json_objects.h"
+#include "cli/run_status.h"
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "engine/timeline_observer.h"

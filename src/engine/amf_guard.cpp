@@ -94,77 +94,56 @@ private:
         return original - size;
     }
 
-    // AMFProp_Decode.
+    // AMFProp_Decode: a name (in an object), the marker, the value.
     long long property(std::size_t pos, long long size, bool named, int depth) {
         const long long original = size;
         if (size == 0) return fail();
         if (named) {
-            if (size < 4) return fail();
-            long long nameSize = be(pos, 2);
-            if (nameSize > size - 2) return fail();
-            size -= 2 + nameSize;
-            pos += static_cast<std::size_t>(2 + nameSize);
+            const long long used = name(pos, size);
+            if (used < 0) return kFailed;
+            size -= used;
+            pos += static_cast<std::size_t>(used);
         }
         if (size == 0) return fail();
         --size;
         const auto type = static_cast<AmfType>(m_data[pos++]);
+        const long long used = value(type, pos, size, depth);
+        if (used < 0) return kFailed;
+        return original - (size - used);
+    }
+
+    // AMF_DecodeString's 2-byte length and the name.
+    long long name(std::size_t pos, long long size) {
+        if (size < 4) return fail();
+        const long long nameSize = be(pos, 2);
+        if (nameSize > size - 2) return fail();
+        return 2 + nameSize;
+    }
+
+    // The bytes after the marker that the value takes, from the `size` left.
+    long long value(AmfType type, std::size_t pos, long long size, int depth) {
         switch (type) {
             case AmfType::Number:
-                if (size < 8) return fail();
-                size -= 8;
-                break;
+                return fixed(size, 8);
             case AmfType::Boolean:
-                if (size < 1) return fail();
-                size -= 1;
-                break;
-            case AmfType::String: {
-                // librtmp reads the length before checking that it is there.
-                if (!inside(pos, 2)) return fail();
-                long long length = be(pos, 2);
-                if (size < length + 2) return fail();
-                size -= 2 + length;
-                break;
-            }
-            case AmfType::Object: {
-                long long used = object(pos, size, true, depth + 1);
-                if (used < 0) return kFailed;
-                size -= used;
-                break;
-            }
+                return fixed(size, 1);
+            case AmfType::Date:  // a number and a time zone
+                return fixed(size, 10);
+            case AmfType::String:
+                return text(pos, size, 2);
+            case AmfType::LongString:
+            case AmfType::XmlDocument:
+                return text(pos, size, 4);
+            case AmfType::Object:
+                return object(pos, size, true, depth + 1);
             case AmfType::Null:
             case AmfType::Undefined:
             case AmfType::Unsupported:
-                break;
-            case AmfType::EcmaArray: {
-                // The count is skipped unread; fewer than 4 bytes drive the size below zero.
-                size -= 4;
-                if (size < 0) return fail();
-                long long used = object(pos + 4, size, true, depth + 1);
-                if (used < 0) return kFailed;
-                size -= used;
-                break;
-            }
-            case AmfType::StrictArray: {
-                if (!inside(pos, 4)) return fail();
-                auto count = static_cast<std::int32_t>(be(pos, 4));
-                size -= 4;
-                long long used = array(pos + 4, size, count, depth + 1);
-                if (used < 0) return kFailed;
-                size -= used;
-                break;
-            }
-            case AmfType::Date:
-                if (size < 10) return fail();
-                size -= 10;
-                break;
-            case AmfType::LongString:
-            case AmfType::XmlDocument: {
-                if (!inside(pos, 4)) return fail();
-                long long length = be(pos, 4);
-                if (size < length + 4) return fail();
-                size -= 4 + length;
-                break;
-            }
+                return 0;
+            case AmfType::EcmaArray:
+                return ecmaArray(pos, size, depth);
+            case AmfType::StrictArray:
+                return strictArray(pos, size, depth);
             case AmfType::MovieClip:
                 return fail("AMF_MOVIECLIP reserved!");
             case AmfType::Reference:
@@ -178,7 +157,31 @@ private:
             default:  // an object end marker here, and unknown markers
                 return fail();
         }
-        return original - size;
+    }
+
+    long long fixed(long long size, long long bytes) { return size < bytes ? fail() : bytes; }
+
+    // A length of `width` bytes and the text; librtmp reads the length before checking that it
+    // is there.
+    long long text(std::size_t pos, long long size, unsigned width) {
+        if (!inside(pos, width)) return fail();
+        const long long length = be(pos, width);
+        if (size < length + width) return fail();
+        return width + length;
+    }
+
+    // The count is skipped unread; fewer than 4 bytes drive the size below zero.
+    long long ecmaArray(std::size_t pos, long long size, int depth) {
+        if (size - 4 < 0) return fail();
+        const long long used = object(pos + 4, size - 4, true, depth + 1);
+        return used < 0 ? kFailed : 4 + used;
+    }
+
+    long long strictArray(std::size_t pos, long long size, int depth) {
+        if (!inside(pos, 4)) return fail();
+        const auto count = static_cast<std::int32_t>(be(pos, 4));
+        const long long used = array(pos + 4, size - 4, count, depth + 1);
+        return used < 0 ? kFailed : 4 + used;
     }
 
     const std::uint8_t* m_data;

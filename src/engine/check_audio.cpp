@@ -69,7 +69,7 @@ void StreamCheck::CheckAacConfig(const ObservedTag& tag) {
             Add(codes::kAacConfigChange, tag.offset, tag.row,
                 Say("AAC configuration changes mid-stream: ", changes));
         } else if (before.bytes == config.bytes) {
-            CountRepeat(m_aacRepeats, codes::kAacConfigRepeated, tag);
+            CountRepeat(m_aacRepeats, codes::kAacConfigRepeated, tag, "AudioSpecificConfig");
         }
     }
     m_aacConfig = std::move(config);

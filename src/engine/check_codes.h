@@ -71,5 +71,6 @@ inline constexpr CheckCode kMetaNotFirst{"W708", CheckLevel::Warning};
 inline constexpr CheckCode kMetaRepeated{"W709", CheckLevel::Warning};
 inline constexpr CheckCode kMetaKeyframesShape{"W710", CheckLevel::Warning};
 inline constexpr CheckCode kPartialWalk{"I711", CheckLevel::Info};
+inline constexpr CheckCode kMetaRepeatedSame{"I712", CheckLevel::Info};
 
 }  // namespace engine::codes

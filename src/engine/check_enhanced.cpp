@@ -113,7 +113,8 @@ void StreamCheck::CompareSequenceStart(const ObservedTag& tag, bool video,
     const std::pair<bool, std::string> key{video, fourCc};
     const auto before = m_exStarts.find(key);
     if (before != m_exStarts.end() && before->second == payload) {
-        CountRepeat(m_exRepeats[key], codes::kExConfigRepeated, tag);
+        CountRepeat(m_exRepeats[key], codes::kExConfigRepeated, tag,
+                    Say(fourCc, " sequence start"));
     }
     m_exStarts[key] = payload;
 }

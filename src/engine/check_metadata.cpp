@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "engine/amf_document.h"
@@ -36,7 +37,15 @@ double Rate(std::uint64_t bytes, std::uint32_t spanMs) {
 void StreamCheck::CheckScript(const ObservedTag& tag) {
     // Only a body librtmp decodes whole counts (see amf_guard.h).
     if (tag.script == nullptr || !tag.script->isOnMetaData()) return;
+    const std::span<const std::uint8_t> body(tag.rest, tag.restSize);
+    const bool same = m_metaDataCount > 0 && std::ranges::equal(body, m_lastMetaData);
+    m_lastMetaData.assign(body.begin(), body.end());
     if (++m_metaDataCount > 1) {
+        // A live muxer sends its onMetaData again for players that join late: one count.
+        if (same) {
+            CountRepeat(m_metaRepeats, codes::kMetaRepeatedSame, tag, "onMetaData");
+            return;
+        }
         Add(codes::kMetaRepeated, tag.offset, tag.row,
             Say("onMetaData again (number ", m_metaDataCount,
                 "): players take the values of one of them, the check those of the first"));
@@ -77,40 +86,43 @@ void StreamCheck::CheckScript(const ObservedTag& tag) {
 void StreamCheck::CompareMetaData(std::int64_t endOfData) {
     if (!m_metaData) return;
     const MetaData& meta = *m_metaData;
-    const auto at = meta.offset;
-    const auto row = meta.row;
-    const double tolerance = m_options.jumpThresholdMs;
-
-    // A duration or filesize of 0 is what a live writer leaves when it cannot go back. The
-    // duration is the span of the media: a writer that shifts every timestamp (FFmpeg's
-    // -output_ts_offset) shifts the first one too, which W303 reports.
-    if (meta.duration && *meta.duration > 0 && (m_video.seen || m_audio.seen)) {
-        const std::uint32_t firstMs = std::min(m_video.seen ? m_video.first : UINT32_MAX,
-                                               m_audio.seen ? m_audio.first : UINT32_MAX);
-        const std::uint32_t lastMs =
-            std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
-        const std::uint32_t spanMs = lastMs >= firstMs ? lastMs - firstMs : 0;
-        if (std::fabs(*meta.duration * 1000.0 - spanMs) > tolerance) {
-            Add(codes::kMetaDuration, at, row,
-                firstMs == 0 ? Say("onMetaData duration is ", *meta.duration,
-                                   " s, the last timestamp ", lastMs / 1000.0, " s")
-                             : Say("onMetaData duration is ", *meta.duration,
-                                   " s, the timestamps span ", spanMs / 1000.0, " s, from ",
-                                   firstMs / 1000.0, " to ", lastMs / 1000.0, " s"));
-        }
-    }
+    CompareDuration(meta);
     if (meta.filesize && *meta.filesize > 0 && *meta.filesize != static_cast<double>(endOfData)) {
-        Add(codes::kMetaFilesize, at, row,
+        Add(codes::kMetaFilesize, meta.offset, meta.row,
             Say("onMetaData filesize is ", *meta.filesize, " bytes, the file has ", endOfData));
     }
     if (meta.width && meta.height && m_firstPicture &&
         (*meta.width != m_firstPicture->width || *meta.height != m_firstPicture->height)) {
-        Add(codes::kMetaSize, at, row,
+        Add(codes::kMetaSize, meta.offset, meta.row,
             Say("onMetaData says ", *meta.width, "x", *meta.height, ", ", m_firstPictureSource, " ",
                 m_firstPicture->width, "x", m_firstPicture->height));
     }
-    // onMetaData describes the default track of each stream (track 0: the legacy tags, or the
-    // Enhanced RTMP tags without a multitrack header), never the sum of the tracks.
+    CompareRates(meta);
+    if (meta.hasKeyframes) CompareKeyframes(meta);
+}
+
+// A duration of 0 is what a live writer leaves when it cannot go back (as is a filesize of 0).
+// The duration is the span of the media: a writer that shifts every timestamp (FFmpeg's
+// -output_ts_offset) shifts the first one too, which W303 reports.
+void StreamCheck::CompareDuration(const MetaData& meta) {
+    if (!meta.duration || *meta.duration <= 0 || (!m_video.seen && !m_audio.seen)) return;
+    const std::uint32_t firstMs = std::min(m_video.seen ? m_video.first : UINT32_MAX,
+                                           m_audio.seen ? m_audio.first : UINT32_MAX);
+    const std::uint32_t lastMs =
+        std::max(m_video.seen ? m_video.last : 0, m_audio.seen ? m_audio.last : 0);
+    const std::uint32_t spanMs = lastMs >= firstMs ? lastMs - firstMs : 0;
+    if (std::fabs(*meta.duration * 1000.0 - spanMs) <= m_options.jumpThresholdMs) return;
+    Add(codes::kMetaDuration, meta.offset, meta.row,
+        firstMs == 0
+            ? Say("onMetaData duration is ", *meta.duration, " s, the last timestamp ",
+                  lastMs / 1000.0, " s")
+            : Say("onMetaData duration is ", *meta.duration, " s, the timestamps span ",
+                  spanMs / 1000.0, " s, from ", firstMs / 1000.0, " to ", lastMs / 1000.0, " s"));
+}
+
+// onMetaData describes the default track of each stream (track 0: the legacy tags, or the
+// Enhanced RTMP tags without a multitrack header), never the sum of the tracks.
+void StreamCheck::CompareRates(const MetaData& meta) {
     static const TrackTimes kNoTrack;
     auto defaultTrack = [&](bool video) -> const TrackTimes& {
         const auto found = m_tracks.find({video, std::uint8_t{0}});
@@ -122,7 +134,7 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
         const double shown =
             static_cast<double>(video.frames - 1) * 1000.0 / (video.last - video.first);
         if (std::fabs(*meta.framerate - shown) > 0.1 * shown) {
-            Add(codes::kMetaFramerate, at, row,
+            Add(codes::kMetaFramerate, meta.offset, meta.row,
                 Say("onMetaData framerate is ", *meta.framerate, ", the video tags show ",
                     std::round(shown * 100) / 100, " frames per second"));
         }
@@ -134,17 +146,19 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
         if (!claimed || *claimed <= 0 || !track.seen || track.last <= track.first) return;
         const double shown = Rate(track.bytes, track.last - track.first);
         if (*claimed < 0.5 * shown || *claimed > 2.0 * shown) {
-            Add(code, at, row,
+            Add(code, meta.offset, meta.row,
                 Say("onMetaData ", name, "datarate is ", *claimed, " kbit/s, the ", name,
                     " tags show ", std::round(shown), " kbit/s"));
         }
     };
     rate(meta.videodatarate, video, "video", codes::kMetaVideoRate);
     rate(meta.audiodatarate, audio, "audio", codes::kMetaAudioRate);
+}
 
-    if (!meta.hasKeyframes) return;
+// Each entry of the keyframes index against the key frames the walk met.
+void StreamCheck::CompareKeyframes(const MetaData& meta) {
     if (meta.times.size() != meta.filepositions.size()) {
-        Add(codes::kMetaKeyframesShape, at, row,
+        Add(codes::kMetaKeyframesShape, meta.offset, meta.row,
             Say("keyframes index has ", meta.times.size(), " times but ", meta.filepositions.size(),
                 " filepositions"));
     }
@@ -165,17 +179,15 @@ void StreamCheck::CompareMetaData(std::int64_t endOfData) {
                              std::fabs(meta.times[i] * 1000.0 - found->timestamp) <= 1.0;
         if (!matches && wrong++ == 0) firstWrong = i;
     }
-    if (wrong > 0 || entries != m_keyFrames.size()) {
-        std::string text = Say("keyframes index has ", entries, " entries for ", m_keyFrames.size(),
-                               " key frames");
-        if (wrong > 0) {
-            text +=
-                Say("; ", wrong, " point to no key frame or give another time, the first entry ",
+    if (wrong == 0 && entries == m_keyFrames.size()) return;
+    std::string text =
+        Say("keyframes index has ", entries, " entries for ", m_keyFrames.size(), " key frames");
+    if (wrong > 0) {
+        text += Say("; ", wrong, " point to no key frame or give another time, the first entry ",
                     firstWrong, " (fileposition ", meta.filepositions[firstWrong], ", time ",
                     meta.times[firstWrong], " s)");
-        }
-        Add(codes::kMetaKeyframes, at, row, text);
     }
+    Add(codes::kMetaKeyframes, meta.offset, meta.row, text);
 }
 
 }  // namespace engine

@@ -157,7 +157,7 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
         Add(codes::kAvcConfigChange, tag.offset, tag.row,
             Say("AVC sequence header changes mid-stream: ", changes));
     } else if (before.record == config.record) {
-        CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag);
+        CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag, "AVC sequence header");
     }
     m_avcConfig = std::move(config);
 }

@@ -122,6 +122,12 @@ void FlvInput::refreshSize() {
     struct stat st {};
     if (m_fd < 0 || m_fileSize < 0 || ::fstat(m_fd, &st) != 0) return;
     m_fileSize = static_cast<std::int64_t>(st.st_size);
+    // Bytes read ahead that the file no longer holds (cut by its writer) are not read again.
+    const std::int64_t buffered = m_bufferOffset + static_cast<std::int64_t>(m_tail);
+    if (buffered > m_fileSize) {
+        m_tail = m_fileSize > position() ? static_cast<std::size_t>(m_fileSize - m_bufferOffset)
+                                         : m_head;
+    }
 }
 
 bool FlvInput::peek(std::size_t count, std::uint8_t* out) const {

@@ -79,6 +79,7 @@ public:
     // anything else (a pipe).
     std::int64_t fileSize() const { return m_fileSize; }
     // Takes the size of a regular file that is still being written anew; nothing for a pipe.
+    // Bytes read ahead beyond a size that shrank are dropped, so they are read from the file.
     void refreshSize();
     // Copies the next `count` bytes to `out` without reading them; false when fewer than that
     // are in the file now. Reading them later gives the same bytes, as long as the file only

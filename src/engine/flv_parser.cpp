@@ -99,6 +99,8 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
     m_resync = options.resync;
     m_resyncAt.reset();
     m_resyncNotYet = false;
+    m_truncated = false;
+    m_lastTagOffset = -1;
     if (!m_state.input.open(path, options.regularFileOnly)) {
         m_state.openError = m_state.input.openError();
         m_observers.clear();
@@ -121,17 +123,36 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
 bool FlvParser::FollowFLVFile() {
     if (!m_open) return false;
     m_state.input.refreshSize();
-    WalkFLVFile(true);
+    // Bytes written anew at an offset the walk has passed are no tags of this walk.
+    if (m_walking && FileTruncated()) {
+        framework::logger::writeLog(FlvParseLog(), 0, "[FollowFLVFile] the file was truncated at ",
+                                    m_state.input.fileSize(), " bytes after the walk passed ",
+                                    m_state.input.position());
+        m_truncated = true;
+        m_walking = false;
+    }
+    if (!m_truncated) WalkFLVFile(true);
     return m_walking;
+}
+
+bool FlvParser::FileTruncated() const {
+    const std::int64_t size = m_state.input.fileSize();
+    if (size < 0) return false;
+    if (size < m_state.input.position()) return true;
+    if (m_lastTagOffset < 0) return false;
+    std::uint8_t header[kTagHeaderSize];
+    return m_state.input.readAt(m_lastTagOffset, header, sizeof header) != sizeof header ||
+           !std::equal(header, header + sizeof header, m_lastTagHeader);
 }
 
 void FlvParser::EndFLVFile() {
     if (!m_open) return;
     // The size of the finished file: what a resync may search and where the data ends.
     m_state.input.refreshSize();
-    WalkFLVFile(false);
+    // A file cut under the follow ends where its walk had come to.
+    if (!m_truncated) WalkFLVFile(false);
 
-    const std::int64_t size = m_state.input.fileSize();
+    const std::int64_t size = m_truncated ? -1 : m_state.input.fileSize();
     for (TagObserver* observer : m_observers)
         observer->OnWalkEnd(m_state.walkEnd, size >= 0 ? size : m_state.input.position());
     m_observers.clear();
@@ -289,6 +310,8 @@ bool FlvParser::ParseFLVTag() {
             observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());
         return false;
     }
+    m_lastTagOffset = beginPos;
+    std::copy(header, header + kTagHeaderSize, m_lastTagHeader);
     if (m_state.keepTagRecords) RecordSegment(beginPos);
     m_afterGap = false;
     ++m_state.tagsRead;

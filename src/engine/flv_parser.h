@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/amf_document.h"
+#include "engine/flv_format.h"
 #include "engine/flv_parse_state.h"
 #include "engine/parse_options.h"
 #include "engine/side_file_writer.h"
@@ -64,6 +65,12 @@ public:
     // analysis as ParseFLVFile does ("Finish!"). Followed in any number of steps, a file gives
     // the rows, segments, series, side files and observations that ParseFLVFile gives on the
     // finished file, as long as it only grows.
+    //
+    // A file that became shorter than what the walk has passed, or whose bytes at the last tag
+    // walked are no longer that tag's (cut and written anew, as a copytruncate leaves it), is
+    // no continuation of what was walked: FollowFLVFile then walks nothing, truncated() turns
+    // true and the walk can go no further; EndFLVFile ends the analysis with the tags walked
+    // so far, as though the file ended after them.
     bool BeginFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
                       const TagObservers& observers);
     bool BeginFLVFile(const std::string& path, const ParseOptions& options, TagListener& listener,
@@ -72,6 +79,8 @@ public:
     void EndFLVFile();
     // Between a BeginFLVFile that opened its file and EndFLVFile.
     bool following() const { return m_open; }
+    // The followed file was cut short or rewritten under the walk (see BeginFLVFile).
+    bool truncated() const { return m_truncated; }
 
     // Forgets every result of the last analysis.
     void ResetParseState();
@@ -125,6 +134,8 @@ private:
     // The walk of ParseFLVFile; with `following`, it stops before whatever is not complete yet.
     void WalkFLVFile(bool following);
     bool HeaderArrived() const;
+    // The followed file no longer holds what the walk has passed.
+    bool FileTruncated() const;
     bool TagArrived() const;
     bool ParseFLVHeader();
     bool ParseFLVTag();
@@ -166,6 +177,11 @@ private:
     bool m_walking = false;         // no tag and no limit has ended the walk
     bool m_resync = false;          // options.resync of the analysis
     bool m_followStep = false;      // the walk runs in FollowFLVFile
+    bool m_truncated = false;       // the followed file was cut short under the walk
+    // The header of the last tag read and its offset (-1 before the first), to tell a followed
+    // file written anew from one that grew.
+    std::int64_t m_lastTagOffset = -1;
+    std::uint8_t m_lastTagHeader[flv::kTagHeaderSize] = {};
     // A resync that needs bytes not written yet: it is tried again from this failed tag.
     std::optional<std::int64_t> m_resyncAt;
     bool m_resyncNotYet = false;

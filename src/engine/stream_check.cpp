@@ -33,6 +33,12 @@ constexpr std::size_t kHeaderWithSize0 = flv::kFileHeaderSize + flv::kPreviousTa
 constexpr std::uint8_t kAudioFlag = flv::kHasAudio;
 constexpr std::uint8_t kVideoFlag = flv::kHasVideo;
 
+// What W210 counts, in its first copy and with the count.
+const char* TagRepeatWhat(bool video) {
+    return video ? "video tag (the timestamp and bytes of the one before it)"
+                 : "audio tag (the timestamp and bytes of the one before it)";
+}
+
 const char* TagTypeWord(int tagType) {
     switch (tagType) {
         case flv::kAudioTag:
@@ -64,13 +70,17 @@ std::size_t StreamCheck::Add(const CheckCode& code, std::int64_t offset, std::in
 StreamCheck StreamCheck::FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const {
     StreamCheck copy(*this);
     copy.OnWalkEnd(walkEnd, endOfData);
+    copy.LeaveOutFinishedFileClaims();
+    return copy;
+}
+
+void StreamCheck::LeaveOutFinishedFileClaims() {
     // These hold onMetaData against the whole file: the data rates of the first seconds of a
     // live stream are far from its average, so mid-walk they would be false alarms.
-    std::erase_if(copy.m_findings, [](const CheckFinding& f) {
+    std::erase_if(m_findings, [](const CheckFinding& f) {
         return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code ||
                f.code == codes::kMetaVideoRate.code || f.code == codes::kMetaAudioRate.code;
     });
-    return copy;
 }
 
 std::size_t StreamCheck::errorCount() const {
@@ -171,7 +181,8 @@ void StreamCheck::OnTag(const ObservedTag& tag) {
     }
     // A repeated sequence header is I406's, I504's or I608's.
     if (repeated && !config)
-        CountRepeat(m_tagRepeats[tag.tagType == flv::kVideoTag ? 1 : 0], codes::kTagRepeated, tag);
+        CountRepeat(m_tagRepeats[tag.tagType == flv::kVideoTag ? 1 : 0], codes::kTagRepeated, tag,
+                    TagRepeatWhat(tag.tagType == flv::kVideoTag));
     if (!config) Drift(tag);
 }
 
@@ -284,9 +295,12 @@ void StreamCheck::OnSkipped(std::int64_t begin, std::int64_t end, bool found) {
     }
 }
 
+// The first copy of a counted finding is what a follow shows at once: it says what it counts,
+// and the end of the walk writes the count in.
 void StreamCheck::CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                              const std::string& what) {
-    if (early.count++ == 0) early.finding = Add(code, tag.offset, tag.row, what);
+    if (early.count++ == 0)
+        early.finding = Add(code, tag.offset, tag.row, Say(what, " (so far 1)"));
 }
 
 void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what) {
@@ -298,8 +312,12 @@ void StreamCheck::FinishEarly(const EarlyFrames& early, const std::string& what)
     m_findings[early.finding].message = Say(early.count, " ", noun, what.substr(blank));
 }
 
-void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag) {
-    if (repeats.count++ == 0) repeats.finding = Add(code, tag.offset, tag.row, {});
+void StreamCheck::CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag,
+                              const std::string& what) {
+    if (repeats.count++ == 0) {
+        repeats.finding =
+            Add(code, tag.offset, tag.row, Say(what, " repeated unchanged (so far 1)"));
+    }
 }
 
 void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& what) {
@@ -311,8 +329,9 @@ void StreamCheck::FinishRepeat(const EarlyFrames& repeats, const std::string& wh
 void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
     FinishRepeat(m_avcRepeats, "AVC sequence header");
     FinishRepeat(m_aacRepeats, "AudioSpecificConfig");
-    FinishRepeat(m_tagRepeats[0], "audio tag (the timestamp and bytes of the one before it)");
-    FinishRepeat(m_tagRepeats[1], "video tag (the timestamp and bytes of the one before it)");
+    FinishRepeat(m_metaRepeats, "onMetaData");
+    FinishRepeat(m_tagRepeats[0], TagRepeatWhat(false));
+    FinishRepeat(m_tagRepeats[1], TagRepeatWhat(true));
     if (m_unnamedVideo.count > 0) {
         m_findings[m_unnamedVideo.finding].message =
             Say(UnnamedVideoText(m_unnamedFlags), "; ", m_unnamedVideo.count,

@@ -47,6 +47,9 @@ public:
     // duration, filesize and data rates describe the finished file, so they are not held
     // against the part written so far.
     StreamCheck FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const;
+    // Leaves out the findings of what onMetaData says of the finished file (duration,
+    // filesize, data rates), for a check of only part of it.
+    void LeaveOutFinishedFileClaims();
 
     // In file order once the walk has ended (in the order found while it runs).
     const std::vector<CheckFinding>& findings() const { return m_findings; }
@@ -140,11 +143,15 @@ private:
                          std::span<const std::uint8_t> frame);
     void FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source);
     void CompareMetaData(std::int64_t endOfData);
+    void CompareDuration(const MetaData& meta);
+    void CompareRates(const MetaData& meta);
+    void CompareKeyframes(const MetaData& meta);
     void CountEarly(EarlyFrames& early, const CheckCode& code, const ObservedTag& tag,
                     const std::string& what);
     void FinishEarly(const EarlyFrames& early, const std::string& what);
     // A decoder configuration repeated byte for byte: counted into one finding.
-    void CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag);
+    void CountRepeat(EarlyFrames& repeats, const CheckCode& code, const ObservedTag& tag,
+                     const std::string& what);
     void FinishRepeat(const EarlyFrames& repeats, const std::string& what);
 
     CheckOptions m_options;
@@ -191,6 +198,9 @@ private:
     std::optional<std::pair<std::int64_t, std::uint32_t>> m_videoMetadataTag;
     std::optional<MetaData> m_metaData;
     std::uint32_t m_metaDataCount = 0;
+    // The body of the latest onMetaData, and its byte-for-byte repeats (a live muxer's resends).
+    std::vector<std::uint8_t> m_lastMetaData;
+    EarlyFrames m_metaRepeats;
 };
 
 }  // namespace engine

@@ -98,12 +98,15 @@ void Timeline::AddVideo(const TimelineFrame& frame, TimelineRow& row) {
     switch (frame.picture) {
         case PictureType::I:
             ++row.iFrames;
+            row.iBytes += frame.bytes;
             break;
         case PictureType::P:
             ++row.pFrames;
+            row.pBytes += frame.bytes;
             break;
         case PictureType::B:
             ++row.bFrames;
+            row.bBytes += frame.bytes;
             break;
         case PictureType::Unknown:
             break;

@@ -32,6 +32,10 @@ struct TimelineRow {
     std::uint32_t iFrames = 0;
     std::uint32_t pFrames = 0;
     std::uint32_t bFrames = 0;
+    // The DataSize of the frames of each picture type, for their mean size.
+    std::uint64_t iBytes = 0;
+    std::uint64_t pBytes = 0;
+    std::uint64_t bBytes = 0;
     // The timestamps of the last frame of each stream the walk met in this step.
     std::optional<std::uint32_t> lastVideo;
     std::optional<std::uint32_t> lastAudio;

@@ -6,14 +6,14 @@
 #include "engine/avc_slice.h"
 #include "engine/byte_reader.h"
 #include "engine/enhanced_fourcc.h"
+#include "engine/flv_format.h"
 
 namespace engine {
 namespace {
 
-constexpr int kCodecAvc = 7;
+using flv::kCodecAvc;
 constexpr int kCodecHevc = 12;  // the Chinese CDNs' legacy HEVC
-constexpr int kSoundFormatAac = 10;
-constexpr std::uint32_t kKeyFrame = 1;
+constexpr std::uint32_t kKeyFrame = flv::kKeyFrame;
 constexpr std::uint32_t kVideoCommandFrame = 5;
 
 // Packet types of the legacy AVC and HEVC header and of Enhanced RTMP.
@@ -40,18 +40,18 @@ void TimelineObserver::OnTag(const ObservedTag& tag) {
 
 std::optional<TimelineFrame> TimelineObserver::Frame(const ObservedTag& tag) {
     if (tag.dataSize == 0) return std::nullopt;
-    if (tag.tagType == 9) return VideoFrame(tag);
-    if (tag.tagType == 8) return AudioFrame(tag);
+    if (tag.tagType == flv::kVideoTag) return VideoFrame(tag);
+    if (tag.tagType == flv::kAudioTag) return AudioFrame(tag);
     return std::nullopt;
 }
 
 std::optional<TimelineFrame> TimelineObserver::VideoFrame(const ObservedTag& tag) {
     const std::uint8_t flags = tag.dataByte(0);
     if (IsEnhancedVideo(flags)) return EnhancedFrame(tag, true);
-    const std::uint32_t frameType = flags >> 4;
+    const std::uint32_t frameType = static_cast<std::uint32_t>(flv::FrameType(flags));
     if (frameType == kVideoCommandFrame) return std::nullopt;
     TimelineFrame frame{true, tag.timestamp, tag.dataSize, frameType == kKeyFrame};
-    const int codec = flags & 0x0F;
+    const int codec = flv::CodecId(flags);
     if (codec != kCodecAvc && codec != kCodecHevc) return frame;
     if (tag.dataSize < 2) return std::nullopt;
     const std::uint8_t packetType = tag.dataByte(1);
@@ -66,7 +66,8 @@ std::optional<TimelineFrame> TimelineObserver::VideoFrame(const ObservedTag& tag
 std::optional<TimelineFrame> TimelineObserver::AudioFrame(const ObservedTag& tag) {
     const std::uint8_t flags = tag.dataByte(0);
     if (IsEnhancedAudio(flags)) return EnhancedFrame(tag, false);
-    if ((flags >> 4) == kSoundFormatAac && tag.headSize >= 2 && tag.head[1] == kSequenceHeader)
+    if (flv::SoundFormat(flags) == flv::kSoundFormatAac && tag.headSize >= 2 &&
+        tag.head[1] == flv::kAacSequenceHeader)
         return std::nullopt;
     return TimelineFrame{false, tag.timestamp, tag.dataSize};
 }

@@ -14,6 +14,10 @@ std::string OutputIncompleteMessage(const engine::SideFileFailure& failure) {
     return text;
 }
 
+std::string FileTruncatedMessage(const std::string& path) {
+    return path + ": " + std::string(kFileTruncatedReason);
+}
+
 void AnalysisSession::EngineListener::OnFlvTagFacts(const engine::TagFacts& facts) {
     m_session.m_rows.setNextFacts(facts);
 }
@@ -64,6 +68,7 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     m_followedSize = -1;
     m_lastByte.reset();
     m_check.reset();
+    m_timeline.reset();
     m_filePath = ResolvePath(options.pathText);
 
     if (IsEmptyFile(m_filePath)) {
@@ -77,7 +82,12 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     parseOptions.resync = options.resync;
     parseOptions.regularFileOnly = options.regularFileOnly;
     if (options.check) m_check.emplace(options.checkOptions);
+    if (options.timeline) m_timeline.emplace(options.timelineStep);
     return true;
+}
+
+engine::TagObservers AnalysisSession::Observers() {
+    return {m_check ? &*m_check : nullptr, m_timeline ? &*m_timeline : nullptr};
 }
 
 void AnalysisSession::FillGridItems() {
@@ -92,7 +102,10 @@ void AnalysisSession::FillGridItems() {
 
 void AnalysisSession::Finish(HexLoading hexLoading, bool extendLoad) {
     m_walking = false;
-    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) m_check.reset();
+    if (m_parser.walkEnd() == engine::WalkEnd::NotRun) {
+        m_check.reset();
+        m_timeline.reset();
+    }
     m_analysed = true;
     FillGridItems();
 
@@ -114,8 +127,7 @@ void AnalysisSession::Finish(HexLoading hexLoading, bool extendLoad) {
 StartOutcome AnalysisSession::Start(const StartOptions& options) {
     engine::ParseOptions parseOptions;
     if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
-    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener,
-                          m_check ? &*m_check : nullptr);
+    m_parser.ParseFLVFile(m_filePath, parseOptions, m_engineListener, Observers());
     Finish(options.hexLoading);
     return StartOutcome::Analysed;
 }
@@ -123,8 +135,7 @@ StartOutcome AnalysisSession::Start(const StartOptions& options) {
 StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
     engine::ParseOptions parseOptions;
     if (!Prepare(options, parseOptions)) return StartOutcome::EmptyFile;
-    if (!m_parser.BeginFLVFile(m_filePath, parseOptions, m_engineListener,
-                               m_check ? &*m_check : nullptr)) {
+    if (!m_parser.BeginFLVFile(m_filePath, parseOptions, m_engineListener, Observers())) {
         Finish(options.hexLoading);
         return StartOutcome::Analysed;
     }
@@ -141,7 +152,11 @@ StartOutcome AnalysisSession::BeginFollow(const StartOptions& options) {
 
 bool AnalysisSession::FollowStep() {
     if (!m_parser.following()) return false;
+    const bool truncatedBefore = m_parser.truncated();
     m_walking = m_parser.FollowFLVFile();
+    if (m_parser.truncated() && !truncatedBefore) {
+        m_listener.OnMessage(FileTruncatedMessage(m_filePath));
+    }
     FillGridItems();
     // The bytes of the tags this step walked are loaded for the hex panel as they come.
     if (m_analysed && m_followHexLoading == HexLoading::Background) {
@@ -158,6 +173,8 @@ bool AnalysisSession::FollowStep() {
 void AnalysisSession::EndFollow() {
     if (!m_parser.following()) return;
     m_parser.EndFLVFile();
+    // The walk ended before the file did: onMetaData describes more than was walked.
+    if (m_parser.truncated() && m_check) m_check->LeaveOutFinishedFileClaims();
     Finish(m_followHexLoading, true);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/flv_parser.h"
 #include "engine/stream_check.h"
 #include "engine/tag_listener.h"
+#include "engine/timeline_observer.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_loader.h"
 #include "presentation/hex_store.h"
@@ -26,6 +27,10 @@
 namespace presentation {
 
 inline constexpr std::string_view kFileSizeZeroMessage = "error: file size = 0";
+
+// "PATH: file truncated", as tail -f says it: a followed file was cut under the follow.
+inline constexpr std::string_view kFileTruncatedReason = "file truncated";
+std::string FileTruncatedMessage(const std::string& path);
 
 // Shown after the analysis for each side file that was asked for and is missing or cut short,
 // as "output could not be completed: PATH: REASON". The analysis's results stay.
@@ -68,6 +73,9 @@ struct StartOptions {
     // Run the stream check in the same walk; its findings are then in check().
     bool check = false;
     engine::CheckOptions checkOptions;
+    // Gather the timeline in the same walk, at this step; it is then in timeline().
+    bool timeline = false;
+    std::uint32_t timelineStep = engine::Timeline::kDefaultStep;
     // Refuse a path that is not a regular file before opening it (engine::ParseOptions), as the
     // window does: it reads the file again for the hex view, and must never wait for a writer.
     bool regularFileOnly = false;
@@ -110,8 +118,13 @@ public:
     void EndFollow();
     // Between a BeginFollow that opened its file and EndFollow.
     bool following() const { return m_parser.following(); }
-    // The walk of the follow can still add rows: no tag and no limit has ended it.
+    // The walk of the follow can still add rows: no tag and no limit has ended it, and the file
+    // was not cut under it.
     bool walking() const { return m_walking; }
+    // The followed file became shorter than what was walked, or was written anew: the step that
+    // found it said so (FileTruncatedMessage) and the follow walks no more; EndFollow ends it
+    // with the tags walked so far.
+    bool truncated() const { return m_parser.truncated(); }
     // The check's findings as they would stand if the file ended after the tags walked so far;
     // nothing when no check runs. After the follow, the same as check().
     std::optional<engine::StreamCheck> checkSoFar() const;
@@ -151,6 +164,12 @@ public:
     // The stream check of the latest Start that asked for it and reached the analysis;
     // nothing otherwise. With "Limit 5000 items" it covers the tags the walk reached.
     const engine::StreamCheck* check() const { return m_check ? &*m_check : nullptr; }
+    // The timeline of the latest Start that asked for it and reached the analysis, growing
+    // while a follow runs; nothing otherwise. With "Limit 5000 items" it covers the tags the
+    // walk reached.
+    const engine::Timeline* timeline() const {
+        return m_timeline ? &m_timeline->timeline() : nullptr;
+    }
     const TagRows& rows() const { return m_rows; }
     // Whether "Limit 5000 items" left tags out of the latest analysis's list: the walk stopped
     // at the limit (also when the limit's tag was the file's last), or the list refused a row.
@@ -182,6 +201,8 @@ private:
     // Start up to the analysis: false after "error: file size = 0".
     bool Prepare(const StartOptions& options, engine::ParseOptions& parseOptions);
     void FillGridItems();
+    // The observers of the walk the options asked for.
+    engine::TagObservers Observers();
     // Start after the analysis; `extendLoad` at the end of a follow, whose load goes on from
     // where its steps left it.
     void Finish(HexLoading hexLoading, bool extendLoad = false);
@@ -192,6 +213,7 @@ private:
     EngineListener m_engineListener{*this};
     engine::FlvParser m_parser;
     std::optional<engine::StreamCheck> m_check;
+    std::optional<engine::TimelineObserver> m_timeline;
     TagRows m_rows;
     std::vector<GridItem> m_metaDataItems;
     std::vector<GridItem> m_statisticsItems;

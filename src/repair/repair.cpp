@@ -62,6 +62,7 @@ const char* MendedByRewrite(std::string_view code) {
         {"W708", "moved to the front and rewritten"},
         {"W709", "dropped"},
         {"W710", "onMetaData rewritten"},
+        {"I712", "dropped"},
     };
     for (const auto& [mended, done] : kMended) {
         if (mended == code) return done;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "dialogs/checkdlg.h"
+#include "dialogs/timelinedlg.h"
 #include "presentation/follow_texts.h"
 #include "window/qt_text.h"
 #include "window/tag_list_model.h"
@@ -52,9 +53,11 @@ void CVexlorDlg::OnFollowTimer() {
     m_followStepping = true;
     if (m_session.FollowStep()) ShowFollowStep();
     m_followStepping = false;
-    // Nothing can come after the limit or a tag that ended the walk: the follow ends now, with
-    // its "Finish!", not at the next Start.
-    if (m_session.following() && !m_session.walking()) EndFollow();
+    // A file cut under the follow (its step said so) has nothing more to walk: the follow ends
+    // with what it walked, as when Follow is unchecked. Nothing can come after the limit or a
+    // tag that ended the walk either: the follow ends now, with its "Finish!", not at the next
+    // Start.
+    if (m_session.truncated() || (m_session.following() && !m_session.walking())) EndFollow();
 }
 
 void CVexlorDlg::ShowFollowStep() {
@@ -81,6 +84,8 @@ void CVexlorDlg::ShowFollowStep() {
         m_gridClock.start();
         RefreshInfoGroups();
     }
+    if (m_timelineDialog && m_session.timeline())
+        m_timelineDialog->setTimeline(*m_session.timeline(), !m_session.following());
     ShowFollowFindings();
 }
 

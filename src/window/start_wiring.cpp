@@ -46,6 +46,7 @@ void CVexlorDlg::OnStart() {
     options.limitItems = c.limitCheck->isChecked();
     options.hexLoading = presentation::HexLoading::Background;
     options.check = true;
+    options.timeline = true;
     options.regularFileOnly = true;
 
     const bool follow = m_followAction->isChecked();
@@ -55,6 +56,7 @@ void CVexlorDlg::OnStart() {
     const bool closeAsked = EndAnalysisFeedback();
     m_checkAction->setEnabled(m_session.check() != nullptr);
     m_repairAction->setEnabled(m_session.check() != nullptr);
+    m_timelineAction->setEnabled(m_session.timeline() != nullptr);
     if (outcome == presentation::StartOutcome::EmptyFile) {
         if (closeAsked) close();
         return;

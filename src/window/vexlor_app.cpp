@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/capture_setting.h"
 #include "app/hex_cache_setting.h"
 #include "app/logging_setup.h"
 #include "engine/resource_strings.h"
@@ -42,6 +43,9 @@ bool CVexlorApp::InitInstance() {
     auto settings = std::make_unique<framework::configure::ConfigStore>();
     app::configureLogging(*settings, window->dataFolder());
     window->session().setHexCacheBudget(app::HexCacheBudget(*settings));
+    capture::HttpOptions http;
+    http.noMediaSeconds = app::NoMediaSeconds(*settings, capture::kNoMediaSeconds);
+    window->setHttpOptions(std::move(http));
 
     if (!m_startFile.isEmpty()) {
         CVexlorDlg* dialog = window.get();

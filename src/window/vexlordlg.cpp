@@ -39,6 +39,7 @@
 #include "presentation/check_rows.h"
 #include "presentation/grid_items.h"
 #include "presentation/hex_store.h"
+#include "presentation/timeline_chart.h"
 #include "repair/repair_texts.h"
 #include "ui_vexlordlg_en.h"
 #include "ui_vexlordlg_zh.h"
@@ -170,6 +171,9 @@ void CVexlorDlg::OnInitDialog() {
     m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
     m_repairAction->setEnabled(false);
     connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
+    m_timelineAction = new QAction(FromUtf8(presentation::TimelineMenuText()), this);
+    m_timelineAction->setEnabled(false);
+    connect(m_timelineAction, &QAction::triggered, this, &CVexlorDlg::OnTimeline);
     SetUpFollow();
 
     // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
@@ -325,6 +329,7 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
     menu.addAction(m_checkAction);
+    menu.addAction(m_timelineAction);
     menu.addAction(m_followAction);
     menu.addAction(m_repairAction);
     if (m_aboutAction) {

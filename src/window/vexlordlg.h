@@ -31,6 +31,7 @@
 #include "window/property_grid.h"
 
 class CCheckDlg;
+class CTimelineDlg;
 class QAction;
 class QModelIndex;
 class QTimer;
@@ -100,6 +101,9 @@ public:
     // The findings dialog a follow left open: a Start shows another file's findings.
     void CloseFollowFindings();
     CCheckDlg* followFindings() const;
+    // The timeline of the latest Start (timeline_wiring.cpp); a click on a step selects its first
+    // row, and a follow keeps the charts growing.
+    void OnTimeline();
     // A repaired copy of the analysed file, to a file the user names; the progress bar runs
     // meanwhile, then one message tells the outcome and the list shows the changes.
     void OnRepair();
@@ -121,12 +125,17 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
     QAction* repairAction() const { return m_repairAction; }
+    QAction* timelineAction() const { return m_timelineAction; }
     QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
     bool analysing() const { return m_analysing; }
     const capture::CaptureController& captureController() const { return m_capture; }
+    // How the window's HTTP captures connect and how long they wait for media, from now on.
+    void setHttpOptions(capture::HttpOptions options) {
+        m_capture.setHttpOptions(std::move(options));
+    }
 
 protected:
     void done(int result) override;
@@ -201,6 +210,7 @@ private:
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
     QAction* m_repairAction = nullptr;
+    QAction* m_timelineAction = nullptr;
     QAction* m_followAction = nullptr;
     bool m_initialised = false;
 
@@ -213,6 +223,7 @@ private:
     int m_followEndValue = -1;
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
+    QPointer<CTimelineDlg> m_timelineDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
     std::vector<presentation::GridItem> m_shownMetaData;
     std::vector<presentation::GridItem> m_shownStatistics;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "capture/format_file_size.h"
 #include "http_server.h"
 #include "rtmp_server.h"
+#include "script_server.h"
 #include "test_process.h"
 
 namespace {
@@ -413,6 +415,57 @@ TEST(HttpCaptureCli, QuietKeepsOnlyFailuresOnStandardError) {
     EXPECT_EQ(*failedStatus, 1);
     EXPECT_EQ(failed->err(),
               std::string(capture::kHttpFailedMessage) + "The requested URL returned error: 404\n");
+}
+
+// The time an HTTP capture waits for media is vexlor-cli.ini's [Capture] no_media_seconds.
+TEST(HttpCaptureCli, AServerThatSendsNoMediaFailsAfterTheSettingsTime) {
+    capturetest::ScriptServer server({capturetest::ScriptServer::Answer::Headers, {}});
+    ASSERT_TRUE(server.ready()) << server.failure();
+    CliCopy cli;
+    std::ofstream(cli.bin() / "vexlor-cli.ini") << "[Capture]\nno_media_seconds=1\n";
+    auto run = cli.Start({"--capture", server.url(), "--seconds", "60"});
+    const std::optional<int> status = run->WaitFor(30s);
+    ASSERT_TRUE(status) << "still waiting for media";
+    EXPECT_EQ(*status, 1);
+    const std::vector<std::string> others = OtherLines(run->err());
+    ASSERT_EQ(others.size(), 1u) << run->err();
+    EXPECT_EQ(others[0].rfind(capture::kHttpFailedMessage, 0), 0u) << others[0];
+    EXPECT_NE(others[0].find("Operation too slow"), std::string::npos) << others[0];
+    EXPECT_FALSE(std::filesystem::exists(cli.dataFile("room.flv")));
+}
+
+// A relay's 1400-byte pieces end inside tags: the capture that --seconds stops is an ordinary
+// recording, analysed without a cut tag; one the server cut is analysed as it is.
+TEST(HttpCaptureCli, ACaptureStoppedInsideATagIsAnalysedWithoutACutTag) {
+    capturetest::TempFolder folder;
+    const std::filesystem::path source = folder.path() / "source.flv";
+    ASSERT_TRUE(capturetest::MakeStaticFlv(source));
+    const std::string flv = capturetest::ReadText(source);
+    const capturetest::CutInsideATag cut = capturetest::FindCutInsideATag(flv, 1400, 20000);
+    ASSERT_GT(cut.cut, 0u);
+    for (const bool serverEnds : {false, true}) {
+        SCOPED_TRACE(serverEnds ? "the server ends the stream" : "stopped by --seconds");
+        capturetest::ScriptServer server(
+            {capturetest::ScriptServer::Answer::Body, flv, 1400, cut.cut, serverEnds});
+        ASSERT_TRUE(server.ready()) << server.failure();
+        CliCopy cli;
+        auto run = cli.Start({"--capture", server.url(), "--seconds", "2", "--json"});
+        const std::optional<int> status = run->WaitFor(30s);
+        ASSERT_TRUE(status);
+        const std::vector<std::string> others = OtherLines(run->err());
+        const std::string file = cli.dataFile("room.flv").string();
+        if (serverEnds) {
+            EXPECT_EQ(*status, 2) << run->err();
+            EXPECT_EQ(others, (std::vector<std::string>{
+                                  std::string(capture::kHttpEndedMessage), "Finish!",
+                                  "vexlor-cli: " + file + ": a tag is cut at offset " +
+                                      std::to_string(cut.lastTagEnd)}));
+        } else {
+            EXPECT_EQ(*status, 0) << run->err();
+            EXPECT_EQ(others, std::vector<std::string>{"Finish!"});
+            EXPECT_EQ(std::filesystem::file_size(file), cut.lastTagEnd);
+        }
+    }
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "capture/capture_url.h"
 #include "capture/format_file_size.h"
 #include "capture/rtmpdump.h"
+#include "engine/stream_check.h"
 #include "engine_test_support.h"
 #include "http_server.h"
 #include "rtmp_server.h"
+#include "script_server.h"
 #include "test_process.h"
 
 namespace {
@@ -355,6 +357,93 @@ TEST(HttpCapture, RedirectToALiveStreamAndStop) {
     EXPECT_EQ(inbox.sizes().size(), reported) << "no size after stop";
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("[stop] http"), std::string::npos);
+}
+
+// Servers that accept and never send media: nothing at all, only the response headers, or only
+// the 13 bytes of an FLV header (node-media-server for a stream nobody publishes). The capture
+// fails once the setting's time has gone by without a byte, with libcurl's reason; a file left
+// without an FLV header is removed.
+struct NoMediaCase {
+    const char* name;
+    capturetest::ScriptServer::Answer answer;
+    std::string body;
+    bool fileKept;
+};
+
+class HttpNoMediaTest : public ::testing::TestWithParam<NoMediaCase> {};
+
+TEST_P(HttpNoMediaTest, FailsAfterTheSettingsTimeWithTheReason) {
+    const NoMediaCase& c = GetParam();
+    capturetest::ScriptServer server({c.answer, c.body});
+    ASSERT_TRUE(server.ready()) << server.failure();
+    capturetest::TempFolder folder;
+    Inbox inbox;
+    CaptureController controller(DataFolder(folder), inbox.callbacks());
+    capture::HttpOptions options;
+    options.noMediaSeconds = 1;
+    controller.setHttpOptions(options);
+    const capture::CaptureStep start = controller.Start(server.url());
+    ASSERT_TRUE(start.controls) << start.message;
+
+    ASSERT_TRUE(inbox.WaitForEnd(30s)) << "still waiting for media";
+    const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
+    EXPECT_EQ(ended.message.rfind(capture::kHttpFailedMessage, 0), 0u) << ended.message;
+    EXPECT_NE(ended.message.find("Operation too slow"), std::string::npos) << ended.message;
+    EXPECT_EQ(controller.state(), CaptureState::Idle);
+    const std::string file = DataFolder(folder) + "room.flv";
+    EXPECT_EQ(std::filesystem::exists(file), c.fileKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, HttpNoMediaTest,
+    ::testing::Values(NoMediaCase{"Nothing", capturetest::ScriptServer::Answer::Nothing, "", false},
+                      NoMediaCase{"HeadersOnly", capturetest::ScriptServer::Answer::Headers, "",
+                                  false},
+                      NoMediaCase{"FlvHeaderOnly", capturetest::ScriptServer::Answer::Body,
+                                  std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// node-media-server relays in 1400-byte pieces, which end inside tags: a capture that Tagora
+// stops ends its file at the last complete tag, so its analysis has no cut tag; one that the
+// server ends is left as it came.
+TEST(HttpCapture, StoppedBetweenPiecesEndsAtTheLastCompleteTag) {
+    capturetest::TempFolder folder;
+    const std::filesystem::path source = folder.path() / "source.flv";
+    ASSERT_TRUE(capturetest::MakeStaticFlv(source));
+    const std::string flv = capturetest::ReadText(source);
+    const capturetest::CutInsideATag cut = capturetest::FindCutInsideATag(flv, 1400, 20000);
+    ASSERT_GT(cut.cut, 0u);
+
+    for (const bool serverEnds : {false, true}) {
+        SCOPED_TRACE(serverEnds ? "the server ends the stream" : "stopped");
+        capturetest::ScriptServer server(
+            {capturetest::ScriptServer::Answer::Body, flv, 1400, cut.cut, serverEnds});
+        ASSERT_TRUE(server.ready()) << server.failure();
+        Inbox inbox;
+        CaptureController controller(DataFolder(folder), inbox.callbacks());
+        ASSERT_TRUE(controller.Start(server.url()).controls);
+        const std::string file = DataFolder(folder) + "room.flv";
+        ASSERT_TRUE(capturetest::WaitUntil(15s, [&] {
+            return capture::CaptureFileSize(file) == cut.cut || !inbox.ended().empty();
+        }));
+        if (serverEnds) {
+            ASSERT_TRUE(inbox.WaitForEnd(10s));
+            EXPECT_EQ(controller.ToolEnded(controller.captureId()).message,
+                      capture::kHttpEndedMessage);
+        } else {
+            EXPECT_TRUE(controller.Stop().message.empty());
+        }
+        const std::string recorded = capturetest::ReadText(file);
+        EXPECT_EQ(recorded, flv.substr(0, serverEnds ? cut.cut : cut.lastTagEnd));
+
+        engine::FlvParser parser;
+        engine::StreamCheck check;
+        flvtest::RecordingListener listener;
+        parser.ParseFLVFile(file, {}, listener, &check);
+        bool tagCut = false;
+        for (const engine::CheckFinding& f : check.findings()) tagCut |= f.code == "E206";
+        EXPECT_EQ(tagCut, serverEnds);
+    }
 }
 
 }  // namespace

@@ -241,8 +241,17 @@ std::vector<FaultCase> FaultCases() {
     {
         Fixture f = Clean();
         f.tags.insert(f.tags.begin(), meta);
-        f.tags.insert(f.tags.begin() + 1, meta);
+        f.tags.insert(f.tags.begin() + 1,
+                      ScriptTag(amf::OnMetaData({{"width", amf::Number(320)}})));
         add("metadata twice", f, c::kMetaRepeated, f.offset(1), 1, "onMetaData again (number 2)");
+    }
+    {
+        Fixture f = Clean();
+        f.tags.insert(f.tags.begin(), meta);
+        f.tags.insert(f.tags.begin() + 3, meta);
+        f.tags.insert(f.tags.begin() + 6, meta);
+        add("metadata resent unchanged", f, c::kMetaRepeatedSame, f.offset(3), 3,
+            "onMetaData repeated unchanged 2 time(s), the first here");
     }
     auto withMeta = [&](const amf::Properties& properties) {
         Fixture f = Clean();

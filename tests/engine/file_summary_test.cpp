@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "check_fixtures.h"
@@ -122,6 +124,45 @@ TEST(FileSummary, OneFrameHasNoRatesAndAStreamWithoutFramesNoTimes) {
     ASSERT_TRUE(s.Duration());
     EXPECT_DOUBLE_EQ(*s.Duration(), 0.0);
 }
+
+// Enhanced RTMP streams as FFmpeg 8.1 writes them: 160x90 at 25 frames a second beside a
+// 48 kHz mono tone; the picture size from the sequence start (AV1, HEVC) or a key frame (VP9).
+struct EnhancedCase {
+    const char* file;
+    const char* videoCodec;
+    const char* audioCodec;
+    std::optional<std::uint32_t> sampleRate;
+};
+
+class EnhancedSummary : public ::testing::TestWithParam<EnhancedCase> {};
+
+TEST_P(EnhancedSummary, CodecsSizeAndRates) {
+    Walk walk;
+    WalkFile(walk, std::string(TAGORA_ENHANCED_FIXTURES) + "/" + GetParam().file, false);
+    const engine::FileSummary& s = walk.summary;
+    ASSERT_TRUE(s.video());
+    ASSERT_TRUE(s.audio());
+    EXPECT_EQ(s.video()->codec, GetParam().videoCodec);
+    EXPECT_EQ(s.video()->width, 160u);
+    EXPECT_EQ(s.video()->height, 90u);
+    EXPECT_EQ(s.video()->frames, 25u);
+    ASSERT_TRUE(s.video()->FrameRate());
+    EXPECT_NEAR(*s.video()->FrameRate(), 25.0, 0.01);
+    EXPECT_EQ(s.audio()->codec, GetParam().audioCodec);
+    EXPECT_EQ(s.audio()->sampleRate, GetParam().sampleRate);
+    EXPECT_GT(s.audio()->frames, 0u);
+    EXPECT_EQ(walk.check.errorCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, EnhancedSummary,
+    ::testing::Values(EnhancedCase{"hevc_aac.flv", "hvc1", "AAC", 48000u},
+                      EnhancedCase{"av1_opus.flv", "av01", "Opus", std::nullopt},
+                      EnhancedCase{"vp9_flac.flv", "vp09", "fLaC", std::nullopt}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace
 }  // namespace flvtest

@@ -2,6 +2,7 @@
 // metadata changed) and on Enhanced RTMP tags built from the format's public description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,70 @@ TEST(StreamCheckFiles, FfmpegFilesHaveNoErrorAndTheirMetadataIsCompared) {
                     "1 point to no key frame or give another time, the first entry 1 "
                     "(fileposition 77"))
         << Describe(findings);
+}
+
+// The tags of a file, each with its PreviousTagSize, after the 13 bytes of the header.
+std::vector<Bytes> SplitTags(const Bytes& file) {
+    std::vector<Bytes> tags;
+    for (std::size_t at = 13; at + 11 <= file.size();) {
+        const std::size_t size =
+            11 + (std::size_t{file[at + 1]} << 16 | std::size_t{file[at + 2]} << 8 | file[at + 3]) +
+            4;
+        tags.emplace_back(
+            file.begin() + static_cast<std::ptrdiff_t>(at),
+            file.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, file.size())));
+        at += size;
+    }
+    return tags;
+}
+
+// A live muxer (GStreamer's streamable flvmux, a relay for players that join late) sends its
+// onMetaData again: here ffmpeg's own before every key frame, then once with another width.
+TEST(StreamCheckFiles, OnMetaDataResentUnchangedIsOneCountedFinding) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    TempDir dir;
+    Ffmpeg(dir,
+           "-f lavfi -i testsrc=size=100x60:rate=25 -f lavfi -i sine=sample_rate=44100 -t 5 "
+           "-c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac live.flv");
+    const Bytes original = ReadFile(dir.file("live.flv"));
+    const std::vector<Bytes> tags = SplitTags(original);
+    ASSERT_FALSE(tags.empty());
+    ASSERT_EQ(tags[0][0], 18);
+    const Bytes& meta = tags[0];
+    Bytes file(original.begin(), original.begin() + 13);
+    auto append = [&file](Bytes tag, const Bytes& timestamp) {
+        std::copy(timestamp.begin(), timestamp.end(), tag.begin() + 4);
+        file.insert(file.end(), tag.begin(), tag.end());
+    };
+    int resent = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Bytes& tag = tags[i];
+        const bool keyFrame = tag[0] == 9 && (tag[11] >> 4) == 1 && tag[12] == 1;
+        const Bytes timestamp(tag.begin() + 4, tag.begin() + 8);
+        if (keyFrame && i > 3 && resent < 3) {
+            append(meta, timestamp);
+            ++resent;
+        } else if (keyFrame && resent == 3) {
+            Bytes changed = meta;
+            SetNumber(changed, "width", 320);
+            append(changed, timestamp);
+            ++resent;
+        }
+        append(tag, timestamp);
+    }
+    ASSERT_EQ(resent, 4);
+    WriteFile(dir.file("resent.flv"), file);
+
+    const auto findings = CheckFile(dir.file("resent.flv"));
+    const auto count = [&](std::string_view code) {
+        return std::count_if(findings.begin(), findings.end(),
+                             [&](const auto& f) { return f.code == code; });
+    };
+    EXPECT_EQ(count("I712"), 1) << Describe(findings);
+    EXPECT_TRUE(Has(findings, "I712", "onMetaData repeated unchanged 3 time(s), the first here"))
+        << Describe(findings);
+    EXPECT_EQ(count("W709"), 1) << Describe(findings);
+    EXPECT_TRUE(Has(findings, "W709", "onMetaData again (number 5)")) << Describe(findings);
 }
 
 // Enhanced RTMP video: [IsExHeader | FrameType | PacketType] then a FourCC, or a multitrack

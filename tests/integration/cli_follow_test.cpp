@@ -162,5 +162,121 @@ TEST(FollowCheckCli, FindingsAsTheyComeAreTheCheckOfTheWholeFile) {
     EXPECT_EQ(lines, expected);
 }
 
+// A file's tags, each with its PreviousTagSize, after the 13 bytes of the header.
+std::vector<std::string> SplitTags(const std::string& file) {
+    std::vector<std::string> tags;
+    for (std::size_t at = 13; at + 11 <= file.size();) {
+        const auto byte = [&](std::size_t i) { return std::size_t{std::uint8_t(file[at + i])}; };
+        const std::size_t size = 11 + (byte(1) << 16 | byte(2) << 8 | byte(3)) + 4;
+        tags.push_back(file.substr(at, size));
+        at += size;
+    }
+    return tags;
+}
+
+// A counted finding is written as soon as the walk meets its first occurrence, saying what it
+// counts, and again with the count when the follow ends. ffmpeg's AVC sequence header, sent
+// again every tenth video tag as a relay does for players that join late.
+TEST_F(FollowCliTest, ACountedFindingSaysWhatItCountsBeforeTheCount) {
+    const std::string original = ReadAll(whole);
+    std::string file = original.substr(0, 13);
+    std::string sequenceHeader;
+    int videoTags = 0;
+    int resent = 0;
+    for (const std::string& tag : SplitTags(original)) {
+        const bool video = tag[0] == 9;
+        if (video && sequenceHeader.empty() && tag[12] == 0) sequenceHeader = tag;
+        if (video && !sequenceHeader.empty() && ++videoTags % 10 == 0) {
+            file += sequenceHeader.substr(0, 4) + tag.substr(4, 3) + sequenceHeader.substr(7);
+            ++resent;
+        }
+        file += tag;
+    }
+    ASSERT_GT(resent, 2);
+    const std::filesystem::path resentFile =
+        cli.write("resent.flv", flvtest::Bytes(file.begin(), file.end()));
+
+    const RunResult followed =
+        cli.run({"--check", "--follow", "--json", "--idle", "1", resentFile.string()});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines(followed.out)) {
+        const rapidjson::Document object = Parse(line);
+        if (!object.HasMember("code")) continue;
+        EXPECT_NE(std::string(object["message"].GetString()), "") << line;
+        if (std::string(object["code"].GetString()) == "I406") {
+            messages.emplace_back(object["message"].GetString());
+        }
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"AVC sequence header repeated unchanged (so far 1)",
+                                        "AVC sequence header repeated unchanged " +
+                                            std::to_string(resent) + " time(s), the first here"}));
+}
+
+// A followed file cut shorter than what was walked, or cut and written anew (a copytruncate,
+// whose writer goes on at offset 0 when it appends, or at its old offset when it does not),
+// ends the follow with the tags walked so far and says so, as tail -f does.
+struct Truncation {
+    const char* name;
+    bool writeOn;    // the writer goes on after the cut
+    bool appending;  // ... at offset 0 (O_APPEND); else at its old offset, leaving a hole
+};
+
+class FollowTruncatedCliTest : public FollowCliTest,
+                               public ::testing::WithParamInterface<Truncation> {};
+
+TEST_P(FollowTruncatedCliTest, EndsWithTheTagsWalkedSoFar) {
+    const Truncation& c = GetParam();
+    const RunResult reference = cli.run({"--json", "--no-limit", whole.string()});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const rapidjson::Document report = Parse(reference.out);
+    const rapidjson::Value& tags = report["tags"];
+    // The first half, cut inside a tag.
+    const std::string bytes = ReadAll(whole);
+    const rapidjson::SizeType walked = tags.Size() / 2;
+    const std::size_t half = tags[walked]["begin"].GetUint64() + 20;
+    std::ofstream(grown, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(half));
+
+    StartedProgram follower =
+        cli.start({"--follow", "--json", "--no-limit", "--idle", "30", grown.string()});
+    for (int i = 0; i < 600 && Lines(follower.outSoFar()).size() < walked && follower.running();
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(Lines(follower.outSoFar()).size(), walked);
+    std::filesystem::resize_file(grown, 0);
+    if (c.writeOn) {
+        std::ofstream out(grown, std::ios::binary | std::ios::in);
+        if (!c.appending) out.seekp(static_cast<std::streamoff>(half));
+        out.write(bytes.data() + half, static_cast<std::streamsize>(bytes.size() - half));
+    }
+    const RunResult followed = follower.Wait();
+
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    const std::vector<std::string> errors = Lines(followed.err);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), grown.string() + ": file truncated"), 1)
+        << followed.err;
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(followed.out)) {
+        const rapidjson::Document object = Parse(line);
+        if (object.HasMember("code")) {
+            ADD_FAILURE() << "no finding of the cut: " << line;
+        } else if (object.HasMember("number")) {
+            rows.push_back(Compact(object));
+        }
+    }
+    ASSERT_EQ(rows.size(), walked);
+    for (rapidjson::SizeType row = 0; row < walked; ++row) {
+        EXPECT_EQ(rows[row], Compact(tags[row])) << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FollowTruncatedCliTest,
+                         ::testing::Values(Truncation{"CutToZero", false, false},
+                                           Truncation{"CopytruncateAppending", true, true},
+                                           Truncation{"CopytruncateAtTheOldOffset", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace clitest

@@ -40,6 +40,47 @@ void ExpectInside(const rapidjson::Value& fields, std::int64_t begin, std::int64
     }
 }
 
+// flvmeta's JSON of a value against the dissection's field of it.
+void ExpectSameValue(const rapidjson::Value& expected, const rapidjson::Value& field,
+                     const std::string& path) {
+    const rapidjson::Value& value = field["value"];
+    if (expected.IsObject() || expected.IsArray()) {
+        ASSERT_TRUE(field.HasMember("fields") || expected.Empty()) << path;
+        std::map<std::string, const rapidjson::Value*> children;
+        if (field.HasMember("fields")) {
+            for (const rapidjson::Value& child : field["fields"].GetArray())
+                children[child["name"].GetString()] = &child;
+        }
+        EXPECT_EQ(children.size(), expected.IsObject() ? expected.MemberCount() : expected.Size())
+            << path;
+        if (expected.IsObject()) {
+            for (const auto& member : expected.GetObject()) {
+                const std::string key = member.name.GetString();
+                ASSERT_TRUE(children.count(key)) << path << "." << key;
+                ExpectSameValue(member.value, *children[key], path + "." + key);
+            }
+        } else {
+            for (rapidjson::SizeType i = 0; i < expected.Size(); ++i) {
+                const std::string key = "[" + std::to_string(i) + "]";
+                ASSERT_TRUE(children.count(key)) << path << key;
+                ExpectSameValue(expected[i], *children[key], path + key);
+            }
+        }
+    } else if (expected.IsNumber()) {
+        ASSERT_TRUE(value.IsNumber()) << path;
+        EXPECT_DOUBLE_EQ(value.GetDouble(), expected.GetDouble()) << path;
+    } else if (expected.IsBool()) {
+        ASSERT_TRUE(value.IsBool()) << path;
+        EXPECT_EQ(value.GetBool(), expected.GetBool()) << path;
+    } else if (expected.IsString() && std::string(field["text"].GetString()).starts_with("Date")) {
+        // flvmeta writes a date as ISO 8601 text; the dissection keeps its milliseconds.
+        EXPECT_TRUE(value.IsNumber()) << path;
+    } else if (expected.IsString()) {
+        ASSERT_TRUE(value.IsString()) << path;
+        EXPECT_STREQ(value.GetString(), expected.GetString()) << path;
+    }
+}
+
 class CliTagTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,6 +161,27 @@ TEST_F(CliTagTest, TreeOfEveryRowLiesInsideItsTag) {
     EXPECT_EQ(beyond.status, 1);
     EXPECT_EQ(beyond.err, hexBeyond.err);
     EXPECT_TRUE(beyond.out.empty());
+}
+
+TEST_F(CliTagTest, OnMetaDataAgreesWithFlvmetasDump) {
+    if (!HaveProgram("flvmeta")) GTEST_SKIP() << "needs flvmeta";
+    // flvmeta's own onMetaData, with keyframes, cue points and a date among its values.
+    const std::filesystem::path updated = cli.folder() / "updated.flv";
+    ASSERT_EQ(
+        RunProgram("flvmeta", {"-U", file.string(), updated.string()}, cli.folder(), {}).status, 0);
+    const RunResult dump = RunProgram("flvmeta", {"-D", "-j", updated.string()}, cli.folder(), {});
+    ASSERT_EQ(dump.status, 0);
+    const rapidjson::Document expected = ParseJson(dump.out);
+    ASSERT_TRUE(expected.IsObject());
+    const RunResult tag = cli.run({"--tag", "0", "--json", updated.string()});
+    ASSERT_EQ(tag.status, 0) << tag.err;
+    const rapidjson::Document tree = ParseJson(tag.out);
+    const rapidjson::Value& values = tree["fields"][1]["fields"];
+    ASSERT_EQ(values.Size(), 2u);
+    EXPECT_STREQ(values[0]["value"].GetString(), "onMetaData");
+    EXPECT_STREQ(values[1]["text"].GetString(), "ECMA array");
+    ExpectSameValue(expected, values[1], "onMetaData");
+    ExpectInside(tree["fields"], tree["begin"].GetInt64(), tree["end"].GetInt64() + 1);
 }
 
 }  // namespace

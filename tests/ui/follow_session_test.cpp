@@ -385,5 +385,103 @@ TEST(FollowSession, TheBytesOfTheRowsAFollowAddsAreLoadedAsTheyCome) {
     EXPECT_EQ(bytesOfRow(6), fileBytes(6));
 }
 
+// What a file cut under the follow is written anew with, after the follow has walked part of it.
+struct Cut {
+    const char* name;
+    std::size_t keep;  // bytes left of what was there
+    bool rewrite;      // then written anew from offset 0 with another file's bytes
+};
+
+void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FollowTruncatedTest : public ::testing::TestWithParam<Cut> {};
+
+// Bytes at an offset the walk has passed are never read as the tags that follow it: the step
+// that sees the cut says so once and the follow walks no more; its end keeps the rows walked,
+// without a finding of the cut or of what onMetaData claims for the whole file.
+TEST_P(FollowTruncatedTest, EndsWithTheTagsWalkedAndSaysSoOnce) {
+    const Cut& c = GetParam();
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    TempFolder folder;
+    const Bytes file = AvcAacFile(10);
+    // Some tags, then part of the next.
+    const std::filesystem::path path =
+        folder.write("a.flv", Bytes(file.begin(), file.begin() + 200));
+    RecordingListener listener;
+    AnalysisSession session(listener);
+    StartOptions options;
+    options.pathText = path.string();
+    options.check = true;
+    options.hexLoading = HexLoading::Deferred;
+    ASSERT_EQ(session.BeginFollow(options), StartOutcome::Analysed);
+    const std::vector<std::string> walked = RowTexts(session.rows());
+    ASSERT_GT(walked.size(), 0u);
+
+    std::filesystem::resize_file(path, c.keep);
+    if (c.rewrite) {
+        // Another writer's stream: the same tags without the onMetaData before them.
+        Bytes other = FlvHeader();
+        other.insert(other.end(), file.begin() + 13 + 11 + EmptyOnMetaData().size() + 4,
+                     file.end());
+        folder.write("a.flv", other);
+    }
+    session.FollowStep();
+    EXPECT_TRUE(session.truncated());
+    EXPECT_FALSE(session.walking());
+    EXPECT_TRUE(session.following());
+    EXPECT_EQ(listener.messages, std::vector<std::string>{path.string() + ": file truncated"});
+    folder.write("a.flv", file);
+    session.FollowStep();
+    EXPECT_EQ(RowTexts(session.rows()), walked);
+    session.EndFollow();
+
+    EXPECT_EQ(RowTexts(session.rows()), walked);
+    EXPECT_EQ(listener.messages,
+              (std::vector<std::string>{path.string() + ": file truncated", "Finish!"}));
+    EXPECT_EQ(session.parser().walkEnd(), engine::WalkEnd::EndOfInput);
+    ASSERT_NE(session.check(), nullptr);
+    EXPECT_EQ(FindingTexts(session.check()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FollowTruncatedTest,
+                         ::testing::Values(Cut{"ToZero", 0, false},
+                                           Cut{"InsideTheWalkedTags", 60, false},
+                                           Cut{"ToZeroAndWrittenAnew", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that loses only bytes the walk has not passed (a recorder that cuts off a tag it could
+// not finish) is no truncation: the follow goes on and ends as Start on the finished file.
+TEST(FollowSession, BytesCutAfterTheWalkedTagsAreNoTruncation) {
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    TempFolder folder;
+    const Bytes file = AvcAacFile(3);
+    const std::filesystem::path path = folder.write("a.flv", Bytes(file.begin(), file.end() - 8));
+    RecordingListener listener;
+    AnalysisSession session(listener);
+    StartOptions options;
+    options.pathText = path.string();
+    options.check = true;
+    options.hexLoading = HexLoading::Deferred;
+    ASSERT_EQ(session.BeginFollow(options), StartOutcome::Analysed);
+    const std::int32_t rows = session.rows().rowCount();
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    ASSERT_TRUE(session.RowSegment(rows - 1, begin, end));
+    // The cut last tag goes; what the walk has read ahead of it is not read again.
+    std::filesystem::resize_file(path, end + 1);
+    session.FollowStep();
+    EXPECT_FALSE(session.truncated());
+    EXPECT_TRUE(session.walking());
+    session.EndFollow();
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"Finish!"});
+    EXPECT_EQ(session.rows().rowCount(), rows);
+    for (const engine::CheckFinding& f : session.check()->findings()) {
+        EXPECT_NE(f.code, "E206") << f.message;
+        EXPECT_NE(f.code, "W208") << f.message;
+    }
+}
+
 }  // namespace
 }  // namespace presentation

@@ -21,6 +21,7 @@
 #include "capture/rtmpdump.h"
 #include "http_server.h"
 #include "rtmp_server.h"
+#include "script_server.h"
 #include "test_files.h"
 #include "test_process.h"
 #include "window/path_edit.h"
@@ -267,6 +268,31 @@ TEST(WindowHttpCapture, FailureIsToldOnceAndTheWindowIsIdleAgain) {
     EXPECT_TRUE(c.rtmpStopButton->isHidden());
     EXPECT_EQ(window->captureController().state(), capture::CaptureState::Idle);
     EXPECT_FALSE(std::filesystem::exists(window->dataFolder() + "missing.flv"));
+}
+
+// A server that answers with its headers and then sends nothing: once the window's setting has
+// gone by without media, one message box says why and the window is idle again.
+TEST(WindowHttpCapture, AStreamWithoutMediaFailsAfterTheSettingsTime) {
+    capturetest::ScriptServer server({capturetest::ScriptServer::Answer::Headers, {}});
+    ASSERT_TRUE(server.ready()) << server.failure();
+    TempFolder folder;
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    capture::HttpOptions options;
+    options.noMediaSeconds = 1;
+    window->setHttpOptions(options);
+    const MainControls& c = window->controls();
+    c.pathEdit->setText(QString::fromStdString(server.url()));
+    QTest::mouseClick(c.rtmpStartButton, Qt::LeftButton);
+    EXPECT_FALSE(c.pathEdit->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, 30000));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(Utf8("http下载失败: Operation too slow")))
+        << messages.texts()[0].toStdString();
+    EXPECT_TRUE(c.pathEdit->isEnabled());
+    EXPECT_EQ(window->captureController().state(), capture::CaptureState::Idle);
+    EXPECT_FALSE(std::filesystem::exists(window->dataFolder() + "room.flv"));
 }
 
 }  // namespace

@@ -164,6 +164,43 @@ TEST(FollowWindow, ScrolledAwayFromTheEndTheListStaysWhereTheUserPutIt) {
     EXPECT_FALSE(LastRowInView(*window));
 }
 
+// A followed file cut to nothing (a copytruncate, its writer gone on elsewhere): one message box
+// says so and the follow ends with the rows it walked.
+TEST(FollowWindow, AFileCutUnderTheFollowEndsItWithOneMessage) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+    TempFolder folder;
+    const std::filesystem::path whole = folder.path() / "whole.flv";
+    const std::filesystem::path cut = folder.path() / "cut.flv";
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=25 -t 2 -c:v libx264 -preset "
+        "ultrafast -y '" +
+        whole.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string bytes = ReadAll(whole);
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), 4000);
+
+    MessageRecorder messages;
+    auto window = MakeWindow(folder.path());
+    window->show();
+    window->followAction()->setChecked(true);
+    window->StartWith(QString::fromStdString(cut.string()));
+    ASSERT_TRUE(window->session().following());
+    const QStringList walked = Cells(*window->tagListModel());
+    ASSERT_FALSE(walked.isEmpty());
+
+    std::filesystem::resize_file(cut, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().following(); }, 10000));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QString::fromStdString(cut.string() + ": file truncated"), "Finish!"}));
+    EXPECT_EQ(Cells(*window->tagListModel()), walked);
+    // The cut is told once, and nothing is walked after it.
+    std::ofstream(cut, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    QTest::qWait(500);
+    EXPECT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(Cells(*window->tagListModel()), walked);
+}
+
 // An ffmpeg file into `path` with the lavfi sources and codec arguments `arguments`.
 bool MakeFile(const std::filesystem::path& path, const std::string& arguments) {
     const std::string make = "ffmpeg -v error " + arguments + " -y '" + path.string() + "'";

@@ -45,12 +45,13 @@ TEST(KeyboardTest, ShiftF10OpensTheContextMenu) {
     poll.start(20);
     QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 5000));
-    // "Check…", "Follow", "Save repaired copy…", then the About entry.
-    ASSERT_EQ(entries.size(), 4);
+    // "Check…", "Timeline…", "Follow", "Save repaired copy…", then the About entry.
+    ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.first(), window->checkAction()->text());
-    EXPECT_EQ(entries[1], window->followAction()->text());
-    EXPECT_EQ(entries[2], window->repairAction()->text());
-    EXPECT_EQ(entries[3], window->aboutAction()->text());
+    EXPECT_EQ(entries[1], window->timelineAction()->text());
+    EXPECT_EQ(entries[2], window->followAction()->text());
+    EXPECT_EQ(entries[3], window->repairAction()->text());
+    EXPECT_EQ(entries[4], window->aboutAction()->text());
 }
 
 TEST(KeyboardTest, TheBrowseButtonHasCtrlOAndFollowsThePathBoxInTheTabOrder) {
