@@ -119,53 +119,35 @@ void StreamCheck::CompareSequenceStart(const ObservedTag& tag, bool video,
     m_exStarts[key] = payload;
 }
 
+// The header before the first track: the frame type, the packet type after any ModEx prefixes,
+// the multitrack layout and the FourCC.
+struct StreamCheck::ExHeader {
+    std::uint32_t frameType = 0;
+    std::uint32_t packetType = 0;
+    bool multitrack = false;
+    std::uint32_t multitrackType = kOneTrack;
+    const std::uint8_t* fourCc = nullptr;
+    // A command frame carries a command byte and no body.
+    bool command = false;
+};
+
 void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config) {
     m_scratch.resize(tag.dataSize);
     std::copy(tag.head, tag.head + tag.headSize, m_scratch.begin());
     std::copy(tag.rest, tag.rest + tag.restSize,
               m_scratch.begin() + static_cast<std::ptrdiff_t>(tag.headSize));
     ByteReader reader(m_scratch.data(), m_scratch.size());
-    const char* kind = video ? "video" : "audio";
-    const CheckCode& named = video ? codes::kExVideo : codes::kExAudio;
-    auto cut = [&]() {
-        Add(codes::kExCut, tag.offset + 11 + static_cast<std::int64_t>(reader.position()), tag.row,
-            Say("Enhanced RTMP ", kind, " header cut short at byte ", reader.position(),
-                " of DataSize ", tag.dataSize));
-    };
+    ExHeader header;
+    if (!ReadExHeader(tag, video, reader, header)) return ExCut(tag, video, reader);
+    if (header.command) return;
 
-    std::uint8_t first = 0;
-    reader.u8(first);
-    const std::uint32_t frameType = (first >> 4) & 0x07;
-    std::uint32_t packetType = first & 0x0F;
-    if (!SkipModExPrefixes(reader, packetType)) return cut();
-    // A command frame carries a command byte and no body.
-    if (video && frameType == kVideoCommandFrame && packetType != kVideoMetadata) return;
-
-    const std::uint32_t multitrackPacket = video ? kVideoMultitrack : kAudioMultitrack;
-    bool multitrack = false;
-    std::uint32_t multitrackType = kOneTrack;
-    const std::uint8_t* fourCc = nullptr;
-    if (packetType == multitrackPacket) {
-        std::uint8_t layout = 0;
-        if (!reader.u8(layout)) return cut();
-        multitrack = true;
-        multitrackType = layout >> 4;
-        packetType = layout & 0x0F;
-        if (!m_multitrackNamed[video ? 1 : 0]) {
-            m_multitrackNamed[video ? 1 : 0] = true;
-            Add(codes::kExMultitrack, tag.offset + 11, tag.row,
-                Say("Enhanced RTMP multitrack ", kind, ": ", MultitrackText(multitrackType)));
-        }
-        if (multitrackType != kManyTracksManyCodecs && !reader.bytes(4, fourCc)) return cut();
-    } else if (!reader.bytes(4, fourCc)) {
-        return cut();
-    }
-
+    const std::uint32_t packetType = header.packetType;
     const bool known = video ? packetType <= kVideoMultitrack - 1 && packetType != kModEx
                              : packetType <= kAudioMultichannelConfig && packetType != 3;
     if (!known) {
         Add(codes::kExUnknown, tag.offset + 11, tag.row,
-            Say("Enhanced RTMP ", kind, " packet type ", packetType, " is unknown"));
+            Say("Enhanced RTMP ", video ? "video" : "audio", " packet type ", packetType,
+                " is unknown"));
         return;
     }
     const bool start =
@@ -174,7 +156,7 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
     config = start || packetType == kSequenceEnd || packetType == kVideoMetadata ||
              (!video && packetType == kAudioMultichannelConfig);
     if (video) {
-        const bool keyFrame = !config && frames && frameType == kKeyFrame;
+        const bool keyFrame = !config && frames && header.frameType == kKeyFrame;
         if (keyFrame) AddKeyFrame(tag);
         if (packetType == kVideoMetadata) {
             m_videoMetadataTag.emplace(tag.offset, tag.timestamp);
@@ -182,15 +164,58 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
             m_videoMetadataTag.reset();
         }
     }
+    CheckExTracks(tag, video, header, {start, frames, config}, reader);
+}
 
-    // One pass per track: a single body, or (track id, [FourCC], [size], body) after each other.
+// False when the tag ends inside the header.
+bool StreamCheck::ReadExHeader(const ObservedTag& tag, bool video, ByteReader& reader,
+                               ExHeader& header) {
+    std::uint8_t first = 0;
+    reader.u8(first);
+    header.frameType = (first >> 4) & 0x07;
+    header.packetType = first & 0x0F;
+    if (!SkipModExPrefixes(reader, header.packetType)) return false;
+    if (video && header.frameType == kVideoCommandFrame && header.packetType != kVideoMetadata) {
+        header.command = true;
+        return true;
+    }
+    if (header.packetType != (video ? kVideoMultitrack : kAudioMultitrack))
+        return reader.bytes(4, header.fourCc);
+    std::uint8_t layout = 0;
+    if (!reader.u8(layout)) return false;
+    header.multitrack = true;
+    header.multitrackType = layout >> 4;
+    header.packetType = layout & 0x0F;
+    if (!m_multitrackNamed[video ? 1 : 0]) {
+        m_multitrackNamed[video ? 1 : 0] = true;
+        Add(codes::kExMultitrack, tag.offset + 11, tag.row,
+            Say("Enhanced RTMP multitrack ", video ? "video" : "audio", ": ",
+                MultitrackText(header.multitrackType)));
+    }
+    return header.multitrackType == kManyTracksManyCodecs || reader.bytes(4, header.fourCc);
+}
+
+void StreamCheck::ExCut(const ObservedTag& tag, bool video, const ByteReader& reader) {
+    Add(codes::kExCut, tag.offset + 11 + static_cast<std::int64_t>(reader.position()), tag.row,
+        Say("Enhanced RTMP ", video ? "video" : "audio", " header cut short at byte ",
+            reader.position(), " of DataSize ", tag.dataSize));
+}
+
+// One pass per track: a single body, or (track id, [FourCC], [size], body) after each other.
+void StreamCheck::CheckExTracks(const ObservedTag& tag, bool video, const ExHeader& header,
+                                ExPacket packet, ByteReader& reader) {
+    const char* kind = video ? "video" : "audio";
+    const CheckCode& named = video ? codes::kExVideo : codes::kExAudio;
+    const std::uint8_t* fourCc = header.fourCc;
     for (;;) {
         std::uint8_t trackId = 0;
         std::uint32_t trackSize = 0;
-        if (multitrack) {
-            if (multitrackType == kManyTracksManyCodecs && !reader.bytes(4, fourCc)) return cut();
-            if (!reader.u8(trackId)) return cut();
-            if (multitrackType != kOneTrack && !reader.u24(trackSize)) return cut();
+        if (header.multitrack) {
+            if (header.multitrackType == kManyTracksManyCodecs && !reader.bytes(4, fourCc))
+                return ExCut(tag, video, reader);
+            if (!reader.u8(trackId)) return ExCut(tag, video, reader);
+            if (header.multitrackType != kOneTrack && !reader.u24(trackSize))
+                return ExCut(tag, video, reader);
         }
         const std::string fourCcText = FourCcText(fourCc);
         const std::pair<bool, std::string> codecKey{video, fourCcText};
@@ -205,22 +230,24 @@ void StreamCheck::CheckEnhanced(const ObservedTag& tag, bool video, bool& config
                     Say("Enhanced RTMP ", kind, ": FourCC ", fourCcText, " (", name, ")"));
             }
         }
-        if (start && !multitrack) CompareSequenceStart(tag, video, fourCcText, reader);
+        if (packet.start && !header.multitrack)
+            CompareSequenceStart(tag, video, fourCcText, reader);
         EarlyFrames& early = m_exEarly[{video, Say(fourCcText, "/", trackId)}];
-        if (start) early.configSeen = true;
-        if (frames && !early.configSeen) {
+        if (packet.start) early.configSeen = true;
+        if (packet.frames && !early.configSeen) {
             CountEarly(early, codes::kExBeforeStart, tag,
                        Say(fourCcText, " frame before the first ", fourCcText, " sequence start"));
         }
-        const bool wholeTag = !multitrack || multitrackType == kOneTrack;
+        const bool wholeTag = !header.multitrack || header.multitrackType == kOneTrack;
         const std::size_t bodySize = wholeTag ? reader.remaining() : trackSize;
-        if (bodySize > reader.remaining()) return cut();
+        if (bodySize > reader.remaining()) return ExCut(tag, video, reader);
         const std::span<const std::uint8_t> body(reader.current(), bodySize);
-        CountTrack(video, trackId, wholeTag ? tag.dataSize : trackSize, tag, config);
-        if (start && video) CheckExSequenceStart(tag, fourCcText, trackId, body);
-        if (video && frames && frameType == kKeyFrame) CheckExKeyFrame(fourCcText, trackId, body);
+        CountTrack(video, trackId, wholeTag ? tag.dataSize : trackSize, tag, packet.config);
+        if (packet.start && video) CheckExSequenceStart(tag, fourCcText, trackId, body);
+        if (video && packet.frames && header.frameType == kKeyFrame)
+            CheckExKeyFrame(fourCcText, trackId, body);
         if (wholeTag) return;
-        if (!reader.skip(trackSize)) return cut();
+        if (!reader.skip(trackSize)) return ExCut(tag, video, reader);
         if (reader.atEnd()) return;
     }
 }

@@ -78,20 +78,30 @@ void StreamCheck::CheckVideo(const ObservedTag& tag, bool& config) {
 }
 
 void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
-    // AVCDecoderConfigurationRecord (ISO/IEC 14496-15 5.2.4.1).
-    ByteReader reader(tag.rest, tag.restSize);
-    const std::int64_t recordOffset = tag.offset + 11 + 5;
     AvcConfig config;
-    std::uint8_t version = 0, compatibility = 0, lengthSize = 0, spsCount = 0, ppsCount = 0;
-    auto broken = [&](const char* what) {
-        Add(codes::kAvcConfigBroken, recordOffset, tag.row,
+    if (const char* what = ReadAvcConfig(tag, config)) {
+        Add(codes::kAvcConfigBroken, tag.offset + 11 + 5, tag.row,
             Say("AVC sequence header cannot be read: ", what, " (", tag.restSize,
                 " bytes of AVCDecoderConfigurationRecord)"));
-    };
+        return;
+    }
+    m_avcEarly.configSeen = true;
+    if (!m_avcConfig) {
+        FirstPicture(config.picture, "the H.264 SPS");
+    } else {
+        CompareAvcConfig(tag, *m_avcConfig, config);
+    }
+    m_avcConfig = std::move(config);
+}
+
+// AVCDecoderConfigurationRecord (ISO/IEC 14496-15 5.2.4.1): null when it reads, else what
+// stops it.
+const char* StreamCheck::ReadAvcConfig(const ObservedTag& tag, AvcConfig& config) {
+    ByteReader reader(tag.rest, tag.restSize);
+    std::uint8_t version = 0, compatibility = 0, lengthSize = 0, spsCount = 0, ppsCount = 0;
     if (!reader.u8(version) || !reader.u8(config.profile) || !reader.u8(compatibility) ||
         !reader.u8(config.level) || !reader.u8(lengthSize) || !reader.u8(spsCount)) {
-        broken("it ends inside its fixed fields");
-        return;
+        return "it ends inside its fixed fields";
     }
     config.lengthSize = static_cast<std::uint8_t>((lengthSize & 0x03) + 1);
     const std::uint8_t* setsBegin = reader.current();
@@ -100,42 +110,30 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
     for (unsigned i = 0; i < (spsCount & 0x1Fu); ++i) {
         std::uint32_t size = 0;
         const std::uint8_t* set = nullptr;
-        if (!reader.u16(size) || !reader.bytes(size, set)) {
-            broken("a sequence parameter set runs past its end");
-            return;
-        }
+        if (!reader.u16(size) || !reader.bytes(size, set))
+            return "a sequence parameter set runs past its end";
         if (firstSps == nullptr) {
             firstSps = set;
             firstSpsSize = size;
         }
     }
-    if (!reader.u8(ppsCount)) {
-        broken("it ends before its picture parameter sets");
-        return;
-    }
+    if (!reader.u8(ppsCount)) return "it ends before its picture parameter sets";
     for (unsigned i = 0; i < ppsCount; ++i) {
         std::uint32_t size = 0;
         const std::uint8_t* set = nullptr;
-        if (!reader.u16(size) || !reader.bytes(size, set)) {
-            broken("a picture parameter set runs past its end");
-            return;
-        }
+        if (!reader.u16(size) || !reader.bytes(size, set))
+            return "a picture parameter set runs past its end";
     }
-    if (firstSps == nullptr) {
-        broken("it holds no sequence parameter set");
-        return;
-    }
+    if (firstSps == nullptr) return "it holds no sequence parameter set";
     config.parameterSets.assign(setsBegin, reader.current());
     config.record.assign(tag.rest, tag.rest + tag.restSize);
     config.picture = ParseSpsPictureSize(firstSps, firstSpsSize);
-    m_avcEarly.configSeen = true;
+    return nullptr;
+}
 
-    if (!m_avcConfig) {
-        FirstPicture(config.picture, "the H.264 SPS");
-        m_avcConfig = std::move(config);
-        return;
-    }
-    const AvcConfig& before = *m_avcConfig;
+// A sequence header after the first: what changed, or a repeat byte for byte.
+void StreamCheck::CompareAvcConfig(const ObservedTag& tag, const AvcConfig& before,
+                                   const AvcConfig& config) {
     std::string changes;
     auto change = [&](const std::string& text) {
         changes += changes.empty() ? "" : ", ";
@@ -159,7 +157,6 @@ void StreamCheck::CheckAvcConfig(const ObservedTag& tag) {
     } else if (before.record == config.record) {
         CountRepeat(m_avcRepeats, codes::kAvcConfigRepeated, tag, "AVC sequence header");
     }
-    m_avcConfig = std::move(config);
 }
 
 void StreamCheck::CheckNalUnits(const ObservedTag& tag) {

@@ -126,10 +126,23 @@ private:
     void CheckVideo(const ObservedTag& tag, bool& sequenceHeader);
     void CheckAudio(const ObservedTag& tag, bool& sequenceHeader);
     void CheckAvcConfig(const ObservedTag& tag);
+    static const char* ReadAvcConfig(const ObservedTag& tag, AvcConfig& config);
+    void CompareAvcConfig(const ObservedTag& tag, const AvcConfig& before, const AvcConfig& config);
     void CheckNalUnits(const ObservedTag& tag);
     void CheckAacConfig(const ObservedTag& tag);
     // Enhanced RTMP; `video` tells which of the two tag headers.
     void CheckEnhanced(const ObservedTag& tag, bool video, bool& sequenceHeader);
+    struct ExHeader;
+    // What an Enhanced RTMP packet type makes of the tag.
+    struct ExPacket {
+        bool start = false;   // a sequence start
+        bool frames = false;  // coded frames
+        bool config = false;  // no frame: a start, an end, metadata, a channel configuration
+    };
+    bool ReadExHeader(const ObservedTag& tag, bool video, ByteReader& reader, ExHeader& header);
+    void ExCut(const ObservedTag& tag, bool video, const ByteReader& reader);
+    void CheckExTracks(const ObservedTag& tag, bool video, const ExHeader& header, ExPacket packet,
+                       ByteReader& reader);
     void CompareSequenceStart(const ObservedTag& tag, bool video, const std::string& fourCc,
                               const ByteReader& reader);
     void CheckScript(const ObservedTag& tag);

@@ -287,6 +287,132 @@ std::string PartPath(const std::string& output, std::size_t number) {
     return Say(stem, "-", number, ".flv");
 }
 
+namespace {
+
+// Both walks go on past a tag they cannot read, and read only a regular file (twice).
+engine::ParseOptions WalkOptions() {
+    engine::ParseOptions parse;
+    parse.resync = true;
+    parse.regularFileOnly = true;
+    return parse;
+}
+
+// The input is a regular file, and not the output: the repair never writes over its input.
+bool CheckInput(const std::string& input, const std::string& output, struct stat& in,
+                RepairResult& result) {
+    std::string& error = result.error;
+    if (::stat(input.c_str(), &in) != 0) {
+        error = Say(input, ": ", std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(in.st_mode)) {
+        error = Say(input, ": not a regular file");
+        return false;
+    }
+    if (SameFile(in, output)) {
+        error = OverInputText(output);
+        result.overInput = output;
+        return false;
+    }
+    return true;
+}
+
+// The check's findings that the repair mends: those it mends as a whole, and a drift that one
+// of its own shifts mended.
+void TakeCheckFindings(const engine::StreamCheck& check, const RepairPlanner& planner,
+                       std::size_t ownChanges, std::vector<engine::CheckFinding>& changes) {
+    for (const engine::CheckFinding& finding : check.findings()) {
+        // What the planner reported itself (a new push's onMetaData) is reported once.
+        if (ReportedAt(changes, ownChanges, finding)) continue;
+        if (const char* done = MendedByRewrite(finding.code)) {
+            std::string message = Say(finding.message, ": ", done);
+            const auto gap = planner.gaps().find(finding.offset);
+            if (finding.code == engine::codes::kSkipped.code && gap != planner.gaps().end()) {
+                message += Say("; the timestamps after them go on later (", gap->second,
+                               "): the time of what was lost, kept");
+            }
+            changes.push_back(
+                {finding.level, finding.code, finding.offset, engine::kNoRow, std::move(message)});
+        } else if (finding.code == engine::codes::kDrift.code &&
+                   MendedByShift(changes, ownChanges, finding.offset)) {
+            changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
+                               Say(finding.message, ": mended by that shift")});
+        }
+    }
+}
+
+// The first walk: the check and the planner measure each part and decide every change.
+bool PlanParts(const std::string& input, const RepairOptions& options,
+               const std::function<void(std::int64_t)>& progress, std::vector<PartPlan>& parts,
+               std::vector<engine::CheckFinding>& changes, std::string& error) {
+    engine::FlvParser parser;
+    engine::CheckOptions checkOptions;
+    checkOptions.jumpThresholdMs = options.jumpMs;
+    engine::StreamCheck check(checkOptions);
+    RepairPlanner planner(options, parts, &changes, nullptr, progress);
+    QuietListener listener;
+    parser.ParseFLVFile(input, WalkOptions(), listener, engine::TagObservers{&check, &planner});
+    if (parser.walkEnd() == engine::WalkEnd::NotRun) {
+        error = Say(input, ": ", std::strerror(parser.openError()));
+        return false;
+    }
+    if (!planner.signatureFound() || parts.empty()) {
+        error = Say(input, ": not an FLV file (no \"FLV\" signature): nothing written");
+        return false;
+    }
+    const std::size_t ownChanges = changes.size();
+    if (!planner.metaDataSeen()) {
+        changes.push_back({engine::codes::kMetaNotFirst.level, engine::codes::kMetaNotFirst.code,
+                           static_cast<std::int64_t>(kFileHeaderSize), engine::kNoRow,
+                           "no onMetaData: one written first, from what the walk measured"});
+    }
+    TakeCheckFindings(check, planner, ownChanges, changes);
+    return true;
+}
+
+// OUT, or OUT-1.flv, OUT-2.flv, ... for the parts of a split; none of them the input.
+bool PartPaths(const std::string& output, std::size_t count, const struct stat& in,
+               std::vector<std::string>& paths, RepairResult& result) {
+    for (std::size_t i = 0; i < count; ++i) {
+        paths.push_back(count == 1 ? output : PartPath(output, i + 1));
+        if (SameFile(in, paths.back())) {
+            result.error = OverInputText(paths.back());
+            result.overInput = paths.back();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The second walk: the planner, deciding again, hands each tag to the writer; a walk that
+// decides otherwise met another input.
+bool WriteParts(const std::string& input, const RepairOptions& options,
+                const std::function<void(std::int64_t)>& progress, std::vector<PartPlan>& parts,
+                const std::vector<std::string>& paths, std::string& error) {
+    PartWriter writer(parts, paths);
+    bool diverged = false;
+    {
+        engine::FlvParser parser;
+        RepairPlanner planner(options, parts, nullptr, &writer, progress);
+        QuietListener listener;
+        parser.ParseFLVFile(input, WalkOptions(), listener, &planner);
+        diverged = planner.diverged() || parser.walkEnd() == engine::WalkEnd::NotRun;
+    }
+    if (diverged) {
+        writer.Abandon();
+        error = Say(input, ": the input changed while it was repaired: nothing written");
+        return false;
+    }
+    std::string written;
+    if (!writer.Complete(written)) {
+        error = Say(written, ": nothing written");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool IsSameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     return ::stat(a.c_str(), &first) == 0 && SameFile(first, b);
@@ -296,106 +422,23 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
                            const RepairOptions& options, const RepairProgress& progress) {
     RepairResult result;
     struct stat in {};
-    if (::stat(input.c_str(), &in) != 0) {
-        result.error = Say(input, ": ", std::strerror(errno));
-        return result;
-    }
-    if (!S_ISREG(in.st_mode)) {
-        result.error = Say(input, ": not a regular file");
-        return result;
-    }
-    if (SameFile(in, output)) {
-        result.error = OverInputText(output);
-        result.overInput = output;
-        return result;
-    }
+    if (!CheckInput(input, output, in, result)) return result;
     const std::int64_t total = 2 * static_cast<std::int64_t>(in.st_size);
     auto reporter = [&](std::int64_t base) {
         return [&progress, base, total](std::int64_t offset) {
             if (progress) progress(base + offset, total);
         };
     };
-
-    engine::ParseOptions parse;
-    parse.resync = true;
-    parse.regularFileOnly = true;
-    QuietListener listener;
     std::vector<PartPlan> parts;
     std::vector<engine::CheckFinding> changes;
-    {
-        engine::FlvParser parser;
-        engine::CheckOptions checkOptions;
-        checkOptions.jumpThresholdMs = options.jumpMs;
-        engine::StreamCheck check(checkOptions);
-        RepairPlanner planner(options, parts, &changes, nullptr, reporter(0));
-        // The check and the planner in one walk.
-        parser.ParseFLVFile(input, parse, listener, engine::TagObservers{&check, &planner});
-        if (parser.walkEnd() == engine::WalkEnd::NotRun) {
-            result.error = Say(input, ": ", std::strerror(parser.openError()));
-            return result;
-        }
-        if (!planner.signatureFound() || parts.empty()) {
-            result.error = Say(input, ": not an FLV file (no \"FLV\" signature): nothing written");
-            return result;
-        }
-        const std::size_t ownChanges = changes.size();
-        if (!planner.metaDataSeen()) {
-            changes.push_back({engine::codes::kMetaNotFirst.level,
-                               engine::codes::kMetaNotFirst.code,
-                               static_cast<std::int64_t>(kFileHeaderSize), engine::kNoRow,
-                               "no onMetaData: one written first, from what the walk measured"});
-        }
-        for (const engine::CheckFinding& finding : check.findings()) {
-            // What the planner reported itself (a new push's onMetaData) is reported once.
-            if (ReportedAt(changes, ownChanges, finding)) continue;
-            if (const char* done = MendedByRewrite(finding.code)) {
-                std::string message = Say(finding.message, ": ", done);
-                const auto gap = planner.gaps().find(finding.offset);
-                if (finding.code == engine::codes::kSkipped.code && gap != planner.gaps().end()) {
-                    message += Say("; the timestamps after them go on later (", gap->second,
-                                   "): the time of what was lost, kept");
-                }
-                changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
-                                   std::move(message)});
-            } else if (finding.code == engine::codes::kDrift.code &&
-                       MendedByShift(changes, ownChanges, finding.offset)) {
-                changes.push_back({finding.level, finding.code, finding.offset, engine::kNoRow,
-                                   Say(finding.message, ": mended by that shift")});
-            }
-        }
-    }
+    if (!PlanParts(input, options, reporter(0), parts, changes, result.error)) return result;
     FinishPlan(parts, options, changes);
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.offset < b.offset; });
-
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        paths.push_back(parts.size() == 1 ? output : PartPath(output, i + 1));
-        if (SameFile(in, paths.back())) {
-            result.error = OverInputText(paths.back());
-            result.overInput = paths.back();
-            return result;
-        }
-    }
-
-    PartWriter writer(parts, paths);
-    bool diverged = false;
-    {
-        engine::FlvParser parser;
-        RepairPlanner planner(options, parts, nullptr, &writer, reporter(in.st_size));
-        parser.ParseFLVFile(input, parse, listener, &planner);
-        diverged = planner.diverged() || parser.walkEnd() == engine::WalkEnd::NotRun;
-    }
-    if (diverged) {
-        writer.Abandon();
-        result.error = Say(input, ": the input changed while it was repaired: nothing written");
+    if (!PartPaths(output, parts.size(), in, paths, result)) return result;
+    if (!WriteParts(input, options, reporter(in.st_size), parts, paths, result.error))
         return result;
-    }
-    std::string error;
-    if (!writer.Complete(error)) {
-        result.error = Say(error, ": nothing written");
-        return result;
-    }
     if (progress) progress(total, total);
     result.written = true;
     result.outputs = std::move(paths);

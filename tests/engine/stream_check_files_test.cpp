@@ -162,6 +162,50 @@ TEST(StreamCheckFiles, OnMetaDataResentUnchangedIsOneCountedFinding) {
     EXPECT_TRUE(Has(findings, "W709", "onMetaData again (number 5)")) << Describe(findings);
 }
 
+bool HaveGstreamerElements() {
+    return std::system(
+               "gst-inspect-1.0 audiotestsrc >/dev/null 2>&1 && "
+               "gst-inspect-1.0 avenc_aac >/dev/null 2>&1 && "
+               "gst-inspect-1.0 aacparse >/dev/null 2>&1 && "
+               "gst-inspect-1.0 flvmux >/dev/null 2>&1") == 0;
+}
+
+// GStreamer's streamable flvmux writes its onMetaData again each time its parser's tags come
+// (a bitrate), for players that join a live stream late: the repeats identical to the one
+// before them are one counted finding, each one that changed is a W709 of its own.
+TEST(StreamCheckFiles, GstreamerStreamableResendsAreOneCountedFinding) {
+    if (!HaveGstreamerElements()) {
+        GTEST_SKIP() << "GStreamer's tools, base, good and libav plugins are needed";
+    }
+    TempDir dir;
+    const std::string line = "cd '" + dir.path().string() +
+                             "' && gst-launch-1.0 -q -e audiotestsrc num-buffers=150 ! avenc_aac ! "
+                             "aacparse ! flvmux streamable=true ! filesink location=live.flv";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+
+    std::size_t same = 0;
+    std::size_t changed = 0;
+    Bytes before;
+    for (const Bytes& tag : SplitTags(ReadFile(dir.file("live.flv")))) {
+        if (tag[0] != 18) continue;
+        const Bytes body(tag.begin() + 11, tag.end() - 4);
+        if (!before.empty()) ++(body == before ? same : changed);
+        before = body;
+    }
+    ASSERT_GT(same, 2u);
+
+    const auto findings = CheckFile(dir.file("live.flv"));
+    const auto count = [&](std::string_view code) {
+        return static_cast<std::size_t>(std::count_if(
+            findings.begin(), findings.end(), [&](const auto& f) { return f.code == code; }));
+    };
+    EXPECT_EQ(count("I712"), 1u) << Describe(findings);
+    EXPECT_TRUE(
+        Has(findings, "I712", "onMetaData repeated unchanged " + std::to_string(same) + " time(s)"))
+        << Describe(findings);
+    EXPECT_EQ(count("W709"), changed) << Describe(findings);
+}
+
 // Enhanced RTMP video: [IsExHeader | FrameType | PacketType] then a FourCC, or a multitrack
 // layout; audio: SoundFormat 9 with [AudioPacketType] and a FourCC.
 Bytes ExVideo(std::uint8_t frameType, std::uint8_t packetType, const std::string& fourCc,
