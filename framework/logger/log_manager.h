@@ -117,9 +117,10 @@ private:
 void writeLog(NamedLogger* logger, unsigned level, const LogMessage& message);
 
 template <class... Args>
-    requires(sizeof...(Args) > 0 &&
-             !(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, LogMessage> && ...)))
-void writeLog(NamedLogger* logger, unsigned level, const Args&... args) {
+requires(sizeof...(Args) > 0 &&
+         !(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, LogMessage> &&
+                                    ...))) void writeLog(NamedLogger* logger, unsigned level,
+                                                         const Args&... args) {
     writeLog(logger, level, LogMessage(args...));
 }
 

@@ -21,9 +21,9 @@ public:
     // format them. Texts are referenced, not copied: they must outlive the call they are
     // passed to.
     template <class... Args>
-        requires(sizeof...(Args) > 0 && sizeof...(Args) <= kMaxPieces &&
-                 !(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, LogMessage> && ...)))
-    explicit LogMessage(const Args&... args) {
+    requires(sizeof...(Args) > 0 && sizeof...(Args) <= kMaxPieces &&
+             !(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, LogMessage> &&
+                                        ...))) explicit LogMessage(const Args&... args) {
         (add(args), ...);
     }
 
@@ -72,8 +72,8 @@ private:
         push(p);
     }
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    void add(T v) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+             !std::is_same_v<T, char>) void add(T v) {
         Piece p{};
         if constexpr (std::is_signed_v<T>) {
             p.kind = Kind::Signed;
@@ -85,7 +85,7 @@ private:
         push(p);
     }
     template <class T>
-        requires std::is_floating_point_v<T>
+    requires std::is_floating_point_v<T>
     void add(T v) {
         Piece p{};
         p.kind = Kind::Real;

@@ -54,7 +54,9 @@ std::string_view category_name(const error_category& category) {
     return category.name();
 }
 
-const error_category& system_category() { return boost::system::system_category(); }
+const error_category& system_category() {
+    return boost::system::system_category();
+}
 
 const error_category& generic_category() {
     register_category(boost::system::generic_category(), "GENERIC");

@@ -46,4 +46,5 @@ boost::system::error_code make_error_code(errors e);
 }  // namespace framework::system::logic_error
 
 template <>
-struct boost::system::is_error_code_enum<framework::system::logic_error::errors> : std::true_type {};
+struct boost::system::is_error_code_enum<framework::system::logic_error::errors> : std::true_type {
+};

@@ -58,7 +58,8 @@ bool CaptureController::HidesSizeLabels(std::string_view pathText) {
 }
 
 std::string_view CaptureController::RunningMessage() const {
-    return m_recorder == Recorder::Http ? kHttpRunningMessage : kCaptureRunningMessage;
+    return m_recorder == Recorder::Http ? engine::ResourceString(engine::ids::kHttpRunning)
+                                        : engine::ResourceString(engine::ids::kRtmpRunning);
 }
 
 bool CaptureController::IsCurrentCapture(std::uint64_t captureId) const {
@@ -70,7 +71,7 @@ bool CaptureController::StartRecorder(Recorder recorder, const std::string& url,
     if (recorder == Recorder::Rtmpdump) {
         boost::system::error_code ec;
         if (StartRtmpDump(url, file, ec)) return true;
-        message = std::string(kStartFailedMessage) + ec.message();
+        message = std::string(engine::ResourceString(engine::ids::kRtmpStartFailed)) + ec.message();
         return false;
     }
     framework::logger::LogScope scope(framework::logger::LogManager::instance());
@@ -79,7 +80,7 @@ bool CaptureController::StartRecorder(Recorder recorder, const std::string& url,
     std::string reason;
     if (!download->Start(reason)) {
         writeLog(CaptureLog(), 4, "[StartHttpFlv] open failed: ", reason);
-        message = std::string(kHttpFailedMessage) + reason;
+        message = std::string(engine::ResourceString(engine::ids::kHttpFailed)) + reason;
         return false;
     }
     writeLog(CaptureLog(), 4, "[StartHttpFlv] open ok.");
@@ -166,7 +167,8 @@ CaptureStep CaptureController::EndCapture() {
     if (outcome.end == DownloadEnd::Failed) {
         DropFileWithoutHeader(m_captureFilePath);
         m_state = CaptureState::Idle;
-        step.message = std::string(kHttpFailedMessage) + outcome.reason;
+        step.message =
+            std::string(engine::ResourceString(engine::ids::kHttpFailed)) + outcome.reason;
     } else {
         m_state = CaptureState::Stopped;
     }
@@ -186,7 +188,9 @@ CaptureStep CaptureController::ToolEnded(std::uint64_t captureId) {
     if (!IsCurrentCapture(captureId)) return {};
     CaptureStep step = EndCapture();
     if (step.message.empty()) {
-        step.message = m_recorder == Recorder::Http ? kHttpEndedMessage : kToolEndedMessage;
+        step.message = m_recorder == Recorder::Http
+                           ? engine::ResourceString(engine::ids::kHttpEnded)
+                           : engine::ResourceString(engine::ids::kRtmpEnded);
     }
     return step;
 }

@@ -24,17 +24,12 @@
 
 #include "capture/capture_watcher.h"
 #include "capture/http_flv_download.h"
+#include "engine/resource_strings.h"
 
 namespace capture {
 
-// Texts the window shows in a modal OK box (fixed texts, the same in both languages).
-inline constexpr std::string_view kCaptureRunningMessage = "rtmp流正在下载!";  // a drop refused
-inline constexpr std::string_view kStartFailedMessage = "rtmpdump启动失败: ";  // + the reason
-inline constexpr std::string_view kToolEndedMessage = "rtmp下载已结束!";
-// The same for an HTTP-FLV capture.
-inline constexpr std::string_view kHttpRunningMessage = "http流正在下载!";  // a drop refused
-inline constexpr std::string_view kHttpFailedMessage = "http下载失败: ";    // + the reason
-inline constexpr std::string_view kHttpEndedMessage = "http下载已结束!";
+// The window shows the capture's messages (engine::ids::kRtmpRunning to kHttpEnded, the same in
+// both languages) in a modal OK box.
 
 enum class CaptureState {
     Idle,       // since start-up, after a start that did not get going, or after an HTTP
@@ -87,8 +82,8 @@ public:
     // over HTTP into the file HttpFileNameOf names; any other text that begins with "rtmp" and
     // has a stream name runs rtmpdump. Anything else (or an HTTP URL libcurl cannot parse)
     // gives kInvalidUrlMessage and changes nothing. A tool that cannot be started gives
-    // kStartFailedMessage with the reason, an HTTP file that cannot be created
-    // kHttpFailedMessage with it; both leave the state as it was but for the capture file,
+    // kRtmpStartFailed with the reason, an HTTP file that cannot be created
+    // kHttpFailed with it; both leave the state as it was but for the capture file,
     // which names this start's file already. Otherwise the state is Capturing.
     CaptureStep Start(const std::string& pathText);
 
@@ -96,12 +91,12 @@ public:
     // No controls when nothing was capturing.
     CaptureStep Stop();
 
-    // onToolEnded of capture `captureId`: as Stop, and kToolEndedMessage (kHttpEndedMessage
+    // onToolEnded of capture `captureId`: as Stop, and kRtmpEnded (kHttpEnded
     // for HTTP). Nothing at all when that capture is no longer the running one (stopped
     // meanwhile).
     //
     // An HTTP capture that failed (an HTTP error, a connection, name or TLS failure, a body
-    // that is not FLV) ends here or in Stop with kHttpFailedMessage and the reason instead, and
+    // that is not FLV) ends here or in Stop with kHttpFailed and the reason instead, and
     // the state is Idle again; its file is removed unless it holds at least an FLV header.
     CaptureStep ToolEnded(std::uint64_t captureId);
 

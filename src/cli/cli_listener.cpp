@@ -10,7 +10,8 @@ namespace {
 bool TellsOfSuccess(std::string_view text) {
     return text == engine::ResourceString(engine::ids::kFinish, engine::UiLanguage::English) ||
            text == engine::ResourceString(engine::ids::kFinish, engine::UiLanguage::Chinese) ||
-           text == capture::kToolEndedMessage || text == capture::kHttpEndedMessage;
+           text == engine::ResourceString(engine::ids::kRtmpEnded) ||
+           text == engine::ResourceString(engine::ids::kHttpEnded);
 }
 
 }  // namespace

@@ -173,20 +173,20 @@ constexpr unsigned kCaptureAccepts =
     kCapture | kSeconds | kNoLimit | kVideoOut | kAudioOut | kLang | kJson | kFollow | kQuiet;
 
 template <class T>
-bool parseNumber(std::string_view text, T& out) {
+bool ParseNumber(std::string_view text, T& out) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string_view nameOf(unsigned option) {
+std::string_view OptionName(unsigned option) {
     for (const OptionEntry& o : kOptions) {
         if (o.id == option) return o.name;
     }
     return {};
 }
 
-const OptionEntry* find(std::string_view name) {
+const OptionEntry* FindOption(std::string_view name) {
     for (const OptionEntry& o : kOptions) {
         if (o.name == name || (!o.alias.empty() && o.alias == name)) return &o;
     }
@@ -194,15 +194,15 @@ const OptionEntry* find(std::string_view name) {
 }
 
 // The first option of `given` that `accepted` does not hold.
-std::string_view firstStray(unsigned given, unsigned accepted) {
+std::string_view FirstStray(unsigned given, unsigned accepted) {
     const unsigned stray = given & ~accepted;
     for (unsigned bit = 1; bit != 0; bit <<= 1) {
-        if (stray & bit) return nameOf(bit);
+        if (stray & bit) return OptionName(bit);
     }
     return {};
 }
 
-bool setValue(CliOptions& o, Option option, std::string_view value, std::string& error) {
+bool SetValue(CliOptions& o, Option option, std::string_view value, std::string& error) {
     switch (option) {
         case kLang:
             if (value != "en" && value != "zh") {
@@ -212,13 +212,13 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
             o.lang = std::string(value);
             return true;
         case kHex:
-            if (!parseNumber(value, o.hexRow) || o.hexRow < 0) {
+            if (!ParseNumber(value, o.hexRow) || o.hexRow < 0) {
                 error = "--hex takes a row number from 0 to 2147483647";
                 return false;
             }
             return true;
         case kTag:
-            if (!parseNumber(value, o.hexRow) || o.hexRow < 0) {
+            if (!ParseNumber(value, o.hexRow) || o.hexRow < 0) {
                 error = "--tag takes a row number from 0 to 2147483647";
                 return false;
             }
@@ -234,25 +234,25 @@ bool setValue(CliOptions& o, Option option, std::string_view value, std::string&
             o.repairOut = std::string(value);
             return true;
         case kJumpMs:
-            if (!parseNumber(value, o.jumpMs)) {
+            if (!ParseNumber(value, o.jumpMs)) {
                 error = "--jump-ms takes a number of milliseconds from 0 to 4294967295";
                 return false;
             }
             return true;
         case kIdle:
-            if (!parseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
+            if (!ParseNumber(value, o.idleSeconds) || o.idleSeconds == 0) {
                 error = "--idle takes a whole number of seconds from 1 to 4294967295";
                 return false;
             }
             return true;
         case kStep:
-            if (!parseNumber(value, o.stepMs) || o.stepMs == 0 || o.stepMs > 3'600'000) {
+            if (!ParseNumber(value, o.stepMs) || o.stepMs == 0 || o.stepMs > 3'600'000) {
                 error = "--step takes a number of milliseconds from 1 to 3600000";
                 return false;
             }
             return true;
         case kSeconds:
-            if (!parseNumber(value, o.seconds) || o.seconds == 0) {
+            if (!ParseNumber(value, o.seconds) || o.seconds == 0) {
                 error = "--seconds takes a whole number of seconds from 1 to 4294967295";
                 return false;
             }
@@ -308,13 +308,13 @@ bool Tokenise(int argc, const char* const* argv, CliOptions& o, unsigned& given,
         // "--name=value" holds its value; a short option never does.
         const std::size_t equals = a.starts_with("--") ? a.find('=') : std::string_view::npos;
         const std::string_view name = a.substr(0, equals);
-        const OptionEntry* known = find(name);
+        const OptionEntry* known = FindOption(name);
         if (known == nullptr) {
             error = std::string(kUnknownOption) + std::string(name);
             return false;
         }
         if (given & known->id) {
-            error = std::string(nameOf(known->id)) + " given twice";
+            error = std::string(OptionName(known->id)) + " given twice";
             return false;
         }
         given |= known->id;
@@ -334,7 +334,7 @@ bool Tokenise(int argc, const char* const* argv, CliOptions& o, unsigned& given,
             error = std::string(a) + " needs a value";
             return false;
         }
-        if (!setValue(o, static_cast<Option>(known->id), value, error)) return false;
+        if (!SetValue(o, static_cast<Option>(known->id), value, error)) return false;
     }
     return true;
 }
@@ -384,7 +384,7 @@ std::optional<Form> ChooseForm(unsigned given, std::string& error) {
 
 // What the chosen form asks of the other options and of FILE.
 bool CrossCheck(const CliOptions& o, unsigned given, const Form& form, std::string& error) {
-    if (const std::string_view stray = firstStray(given, form.accepts); !stray.empty()) {
+    if (const std::string_view stray = FirstStray(given, form.accepts); !stray.empty()) {
         error = std::string(stray) + " does not go with " + std::string(form.name);
         return false;
     }
@@ -429,7 +429,7 @@ bool CrossCheck(const CliOptions& o, unsigned given, const Form& form, std::stri
     }
     // Side files are named after FILE; standard input gives them no name and no folder.
     if (standardInput && (o.videoOut || o.audioOut)) {
-        error = std::string(nameOf(o.videoOut ? kVideoOut : kAudioOut)) +
+        error = std::string(OptionName(o.videoOut ? kVideoOut : kAudioOut)) +
                 " does not go with FILE -: its file goes beside a named FILE";
         return false;
     }
@@ -438,7 +438,7 @@ bool CrossCheck(const CliOptions& o, unsigned given, const Form& form, std::stri
 
 }  // namespace
 
-std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error) {
+std::optional<CliOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
     CliOptions o;
     unsigned given = 0;
     if (!Tokenise(argc, argv, o, given, error)) return std::nullopt;

@@ -83,7 +83,7 @@ int WorseStatus(int a, int b);
 // option, a value given to an option without one, a missing FILE, several FILEs where the form
 // takes one, FILE "-" given twice, or a side file asked for with FILE "-" is a usage error: returns
 // nothing and sets `error` to a one-line reason.
-std::optional<CliOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
+std::optional<CliOptions> ParseCommandLine(int argc, const char* const* argv, std::string& error);
 
 // One option of the command line, as the parser knows it and --help lists it.
 struct OptionEntry {

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     const app::ClosedStreams closed = app::openClosedStandardStreams();
     std::string error;
-    const std::optional<cli::CliOptions> options = cli::parseCommandLine(argc, argv, error);
+    const std::optional<cli::CliOptions> options = cli::ParseCommandLine(argc, argv, error);
     if (!options) {
         std::fputs(cli::UsageErrorText(error).c_str(), stderr);
         return cli::kExitNothingAnalysed;

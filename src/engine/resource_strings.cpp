@@ -1,6 +1,9 @@
 #include "engine/resource_strings.h"
 
 #include <atomic>
+#include <iterator>
+
+#include "engine/dissect_field.h"
 
 namespace engine {
 namespace {
@@ -11,6 +14,9 @@ struct Row {
     std::string_view chinese;
 };
 
+constexpr int kFirstId = 101;
+
+// In id order and without holes, so a text is found by its index; 109 to 113 have no string.
 constexpr Row kStrings[] = {
     {101, "About Tagora(&A)...", "关于 Orbanel(&A)..."},
     {102, "Number", "序号"},
@@ -20,11 +26,108 @@ constexpr Row kStrings[] = {
     {106, "StreamID", "StreamID"},
     {107, "Video", "视频"},
     {108, "Audio", "音频"},
+    {109, "", ""},
+    {110, "", ""},
+    {111, "", ""},
+    {112, "", ""},
+    {113, "", ""},
     {114, "Script Data", "Script数据"},
     {115, "Unknown", "未知"},
     {116, "Finish!", "完成！"},
     {117, "TagData First Byte", "TagData首字节"},
+    {118, "Check…", "检查…"},
+    {119, "Check", "检查"},
+    {120, "Level", "级别"},
+    {121, "Code", "代码"},
+    {122, "Offset", "偏移"},
+    {123, "Row", "行"},
+    {124, "Message", "信息"},
+    {125, "Follow", "跟随"},
+    {126, "Save repaired copy…", "保存修复副本…"},
+    {127, "Save repaired copy", "保存修复副本"},
+    {128, "Repair", "修复"},
+    {129, "Field", "字段"},
+    {130, "Value", "值"},
+    {131, "Bytes", "字节"},
+    {132, kCutShortText, "标签在此字段之前结束"},
+    {133, ", bits ", "，位 "},
+    {134, "Timeline…", "时间线…"},
+    {135, "Timeline", "时间线"},
+    {136, "Bitrate", "码率"},
+    {137, "kbit/s", "kbit/s"},
+    {138, "Frame rate and key frames", "帧率与关键帧"},
+    {139, "fps", "fps"},
+    {140, "A/V drift (audio minus video)", "音视频偏差（音频减视频）"},
+    {141, "ms", "ms"},
+    {142, "Mean frame size by frame type", "平均帧大小（按帧类型）"},
+    {143, "bytes", "字节"},
+    {144, "media time (s)", "媒体时间 (s)"},
+    {145, "video", "视频"},
+    {146, "audio", "音频"},
+    {147, "frame rate", "帧率"},
+    {148, "key frames", "关键帧"},
+    {149, "drift", "偏差"},
+    {150, "threshold", "阈值"},
+    {151, "-threshold", "-阈值"},
+    {152, "About Tagora", "关于 Tagora"},
+    // Shown as it is: an ampersand in it is no mnemonic.
+    {153, "Tagora, version 1.1", "Tagora，1.1 版"},
+    {154, "Author: the Tagora developers", "作者：Tagora 开发者"},
+    {155, "Made by the Tagora project", "出品：Tagora 项目"},
+    {156, "Method of use : ", "使用方法："},
+    {157, "1.Choose \"File Path\",open a FLV format file", "1.选择“文件路径”，打开一个FLV文件。"},
+    {158, "2.Click \"Start\" ", "2.单击“开始”"},
+    {159, "3.It also can split the audio and video stream in the flv file.",
+     "3.此外支持分离视频流和音频流"},
+    {160, "\u00a9 2026 Tagora", "\u00a9 2026 Tagora"},
+    {161, "Close", "确定"},
+    // The timing charts have one text in both languages.
+    {162, "视频时间戳分析", "视频时间戳分析"},
+    {163, "videoanalysis", "videoanalysis"},
+    {164, "音频时间戳分析", "音频时间戳分析"},
+    {165, "audio", "audio"},
+    {166, "序号", "序号"},
+    {167, "值(ms)", "值(ms)"},
+    // So do the capture's messages.
+    {168, "rtmp流正在下载!", "rtmp流正在下载!"},
+    {169, "rtmpdump启动失败: ", "rtmpdump启动失败: "},
+    {170, "rtmp下载已结束!", "rtmp下载已结束!"},
+    {171, "http流正在下载!", "http流正在下载!"},
+    {172, "http下载失败: ", "http下载失败: "},
+    {173, "http下载已结束!", "http下载已结束!"},
+    {174, "The selection holds ", "选中的内容有 "},
+    {175, " characters, too many to copy: at most ", " 个字符，太多，无法复制：一次最多可复制 "},
+    {176, " characters can be copied at once.", " 个字符。"},
+    {177, "The file was cut after the analysis: this tag's bytes are no longer in it!",
+     "文件在分析后被截短：此tag的字节已不在文件中!"},
+    {178, "The file changed after the analysis: bytes beyond its current end are not shown!",
+     "文件在分析后已改变：其当前末尾之后的字节不再显示!"},
+    {179, "Reading the file failed: this tag's bytes could not be loaded!",
+     "读取文件失败：无法载入此tag的字节!"},
+    {180, "Not enough memory: this tag's bytes could not be loaded!",
+     "内存不足：无法载入此tag的字节!"},
+    {181, " error(s), ", " 个错误，"},
+    {182, " warning(s)", " 个警告"},
+    {183, "error", "错误"},
+    {184, "warning", "警告"},
+    {185, "info", "信息"},
+    {186, " change(s): ", " 处修改：已修复 "},
+    {187, " error(s), ", " 个错误、"},
+    {188, " warning(s) mended", " 个警告"},
+    {189, "written: ", "已写入: "},
+    {190, "nothing written: ", "未写入: "},
+    {191, " is the input file: the repair never writes over its input",
+     " 是输入文件：修复从不覆盖其输入"},
 };
+
+constexpr bool InIdOrder() {
+    int expected = kFirstId;
+    for (const Row& row : kStrings) {
+        if (row.id != expected++) return false;
+    }
+    return true;
+}
+static_assert(InIdOrder(), "the string table is indexed by id");
 
 std::atomic<UiLanguage> g_language{UiLanguage::English};
 
@@ -39,10 +142,10 @@ UiLanguage CurrentUiLanguage() {
 }
 
 std::string_view ResourceString(int id, UiLanguage language) {
-    for (const Row& row : kStrings) {
-        if (row.id == id) return language == UiLanguage::Chinese ? row.chinese : row.english;
-    }
-    return {};
+    const int index = id - kFirstId;
+    if (index < 0 || index >= static_cast<int>(std::size(kStrings))) return {};
+    const Row& row = kStrings[index];
+    return language == UiLanguage::Chinese ? row.chinese : row.english;
 }
 
 std::string_view ResourceString(int id) {

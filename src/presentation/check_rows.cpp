@@ -8,39 +8,31 @@
 
 namespace presentation {
 
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
-
 std::string_view CheckMenuText() {
-    return Chinese() ? "检查…" : "Check…";
+    return engine::ResourceString(engine::ids::kCheckMenu);
 }
 
 std::string_view CheckDialogTitle() {
-    return Chinese() ? "检查" : "Check";
+    return engine::ResourceString(engine::ids::kCheckDialogTitle);
 }
 
 std::string_view CheckColumnHeader(int column) {
-    constexpr std::string_view kEnglish[kCheckColumnCount] = {"Level", "Code", "Offset", "Row",
-                                                              "Message"};
-    constexpr std::string_view kChinese[kCheckColumnCount] = {"级别", "代码", "偏移", "行", "信息"};
+    constexpr int kHeaders[kCheckColumnCount] = {
+        engine::ids::kCheckColumnLevel, engine::ids::kCheckColumnCode,
+        engine::ids::kCheckColumnOffset, engine::ids::kCheckColumnRow,
+        engine::ids::kCheckColumnMessage};
     if (column < 0 || column >= kCheckColumnCount) return {};
-    return (Chinese() ? kChinese : kEnglish)[column];
+    return engine::ResourceString(kHeaders[column]);
 }
 
 std::string_view CheckLevelText(engine::CheckLevel level) {
-    if (!Chinese()) return engine::LevelName(level);
     switch (level) {
         case engine::CheckLevel::Error:
-            return "错误";
+            return engine::ResourceString(engine::ids::kLevelError);
         case engine::CheckLevel::Warning:
-            return "警告";
+            return engine::ResourceString(engine::ids::kLevelWarning);
         case engine::CheckLevel::Info:
-            return "信息";
+            return engine::ResourceString(engine::ids::kLevelInfo);
     }
     return {};
 }
@@ -81,10 +73,10 @@ RowColours CheckRowColours(engine::CheckLevel level) {
 
 std::string CheckSummaryText(std::size_t errors, std::size_t warnings,
                              engine::UiLanguage language) {
-    if (language == engine::UiLanguage::Chinese) {
-        return std::to_string(errors) + " 个错误，" + std::to_string(warnings) + " 个警告";
-    }
-    return std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)";
+    return std::to_string(errors) +
+           std::string(engine::ResourceString(engine::ids::kFindingsErrors, language)) +
+           std::to_string(warnings) +
+           std::string(engine::ResourceString(engine::ids::kFindingsWarnings, language));
 }
 
 void NameTagRows(std::vector<engine::CheckFinding>& findings, const engine::SegmentList& segments,

@@ -15,13 +15,11 @@ std::string GroupedDecimal(std::uint64_t value) {
 }
 
 std::string CopyRefusedMessage(std::uint64_t characters, std::uint64_t limit) {
-    if (engine::CurrentUiLanguage() == engine::UiLanguage::Chinese) {
-        return "选中的内容有 " + GroupedDecimal(characters) +
-               " 个字符，太多，无法复制：一次最多可复制 " + GroupedDecimal(limit) + " 个字符。";
-    }
-    return "The selection holds " + GroupedDecimal(characters) +
-           " characters, too many to copy: at most " + GroupedDecimal(limit) +
-           " characters can be copied at once.";
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    return std::string(ResourceString(ids::kCopyRefusedHolds)) + GroupedDecimal(characters) +
+           std::string(ResourceString(ids::kCopyRefusedAtMost)) + GroupedDecimal(limit) +
+           std::string(ResourceString(ids::kCopyRefusedAtOnce));
 }
 
 }  // namespace presentation

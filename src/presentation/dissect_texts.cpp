@@ -6,21 +6,12 @@
 #include "engine/resource_strings.h"
 
 namespace presentation {
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
-
 std::string_view DissectColumnHeader(int column) {
-    static constexpr std::array<std::string_view, kDissectColumnCount> kEnglish = {"Field", "Value",
-                                                                                   "Bytes"};
-    static constexpr std::array<std::string_view, kDissectColumnCount> kChinese = {"字段", "值",
-                                                                                   "字节"};
+    static constexpr std::array<int, kDissectColumnCount> kHeaders = {
+        engine::ids::kDissectColumnField, engine::ids::kDissectColumnValue,
+        engine::ids::kDissectColumnBytes};
     if (column < 0 || column >= kDissectColumnCount) return {};
-    return Chinese() ? kChinese[column] : kEnglish[column];
+    return engine::ResourceString(kHeaders[column]);
 }
 
 std::string DissectValueText(const engine::FieldValue& value) {
@@ -37,8 +28,9 @@ std::string DissectValueText(const engine::FieldValue& value) {
 
 std::string DissectFieldLine(const engine::DissectField& field) {
     if (field.cut) {
+        // The engine cuts a field with one English text, which the catalogue holds translated.
         return field.name + ": [" +
-               (Chinese() ? std::string("标签在此字段之前结束") : std::string(field.text)) + "]";
+               std::string(engine::ResourceString(engine::ids::kDissectCutShort)) + "]";
     }
     std::string line = field.name;
     const std::string value = DissectValueText(field.value);
@@ -50,7 +42,7 @@ std::string DissectFieldLine(const engine::DissectField& field) {
 std::string DissectBytesText(const engine::DissectField& field) {
     std::string text = std::to_string(field.offset) + " +" + std::to_string(field.length);
     if (field.bitLength > 0) {
-        text += Chinese() ? "，位 " : ", bits ";
+        text += engine::ResourceString(engine::ids::kDissectBits);
         text += std::to_string(field.bitOffset) + "+" + std::to_string(field.bitLength);
     }
     return text;

@@ -10,7 +10,7 @@ namespace presentation {
 // The checkable context-menu entry in the running language: "Follow", "跟随", beside
 // "Check…" and "检查…".
 inline std::string_view FollowMenuText() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese ? "跟随" : "Follow";
+    return engine::ResourceString(engine::ids::kFollowMenu);
 }
 
 // How often the window's follow looks for new bytes: rows reach the list within 300 ms of being

@@ -49,12 +49,12 @@ HexLoadResult PassOn(HexStore& store, std::uint64_t ticket, std::uint64_t lastBy
 }  // namespace
 
 std::string_view HexMessageText(std::string_view message) {
-    if (engine::CurrentUiLanguage() != engine::UiLanguage::Chinese) return message;
-    if (message == kHexFileCutMessage) return "文件在分析后被截短：此tag的字节已不在文件中!";
-    if (message == kHexFileChangedMessage)
-        return "文件在分析后已改变：其当前末尾之后的字节不再显示!";
-    if (message == kHexReadFailedMessage) return "读取文件失败：无法载入此tag的字节!";
-    if (message == kHexOutOfMemoryMessage) return "内存不足：无法载入此tag的字节!";
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    if (message == kHexFileCutMessage) return ResourceString(ids::kHexFileCut);
+    if (message == kHexFileChangedMessage) return ResourceString(ids::kHexFileChanged);
+    if (message == kHexReadFailedMessage) return ResourceString(ids::kHexReadFailed);
+    if (message == kHexOutOfMemoryMessage) return ResourceString(ids::kHexOutOfMemory);
     return message;
 }
 

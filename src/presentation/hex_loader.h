@@ -29,8 +29,8 @@ inline constexpr std::string_view kHexReadFailedMessage =
 inline constexpr std::string_view kHexOutOfMemoryMessage =
     "Not enough memory: this tag's bytes could not be loaded!";
 
-// In the running language: the Chinese layout's text for the four messages above of a file
-// that was cut, changed or could not be read; any other text as it is.
+// The four messages above of a file that was cut, changed or could not be read, as the string
+// table has them in the running language (the English ones are these); any other text as it is.
 std::string_view HexMessageText(std::string_view message);
 
 enum class HexLoadResult {

@@ -9,8 +9,8 @@
 namespace presentation {
 namespace {
 
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
+std::string_view Text(int id) {
+    return engine::ResourceString(id);
 }
 
 double Seconds(std::uint32_t ms) {
@@ -25,48 +25,42 @@ void MeanSize(std::vector<ChartPoint>& series, double x, std::uint64_t bytes,
 }  // namespace
 
 std::string_view TimelineMenuText() {
-    return Chinese() ? "时间线…" : "Timeline…";
+    return engine::ResourceString(engine::ids::kTimelineMenu);
 }
 
 std::string_view TimelineDialogTitle() {
-    return Chinese() ? "时间线" : "Timeline";
+    return engine::ResourceString(engine::ids::kTimelineDialogTitle);
 }
 
 TimelineChartTexts TimelineChartTextsOf(TimelineChartKind kind) {
-    const bool zh = Chinese();
+    using namespace engine::ids;
     switch (kind) {
         case TimelineChartKind::Bitrate:
-            return zh ? TimelineChartTexts{"码率", "kbit/s"}
-                      : TimelineChartTexts{"Bitrate", "kbit/s"};
+            return {Text(kTimelineBitrateTitle), Text(kTimelineBitrateUnit)};
         case TimelineChartKind::FrameRate:
-            return zh ? TimelineChartTexts{"帧率与关键帧", "fps"}
-                      : TimelineChartTexts{"Frame rate and key frames", "fps"};
+            return {Text(kTimelineFrameRateTitle), Text(kTimelineFrameRateUnit)};
         case TimelineChartKind::Drift:
-            return zh ? TimelineChartTexts{"音视频偏差（音频减视频）", "ms"}
-                      : TimelineChartTexts{"A/V drift (audio minus video)", "ms"};
+            return {Text(kTimelineDriftTitle), Text(kTimelineDriftUnit)};
         case TimelineChartKind::FrameSize:
-            return zh ? TimelineChartTexts{"平均帧大小（按帧类型）", "字节"}
-                      : TimelineChartTexts{"Mean frame size by frame type", "bytes"};
+            return {Text(kTimelineFrameSizeTitle), Text(kTimelineFrameSizeUnit)};
     }
     return {};
 }
 
 std::string_view TimelineTimeAxisTitle() {
-    return Chinese() ? "媒体时间 (s)" : "media time (s)";
+    return Text(engine::ids::kTimelineTimeAxis);
 }
 
 std::vector<std::string_view> TimelineSeriesNames(TimelineChartKind kind) {
-    const bool zh = Chinese();
+    using namespace engine::ids;
     switch (kind) {
         case TimelineChartKind::Bitrate:
-            return zh ? std::vector<std::string_view>{"视频", "音频"}
-                      : std::vector<std::string_view>{"video", "audio"};
+            return {Text(kTimelineSeriesVideo), Text(kTimelineSeriesAudio)};
         case TimelineChartKind::FrameRate:
-            return zh ? std::vector<std::string_view>{"帧率", "关键帧"}
-                      : std::vector<std::string_view>{"frame rate", "key frames"};
+            return {Text(kTimelineSeriesFrameRate), Text(kTimelineSeriesKeyFrames)};
         case TimelineChartKind::Drift:
-            return zh ? std::vector<std::string_view>{"偏差", "阈值", "-阈值"}
-                      : std::vector<std::string_view>{"drift", "threshold", "-threshold"};
+            return {Text(kTimelineSeriesDrift), Text(kTimelineSeriesThreshold),
+                    Text(kTimelineSeriesMinusThreshold)};
         case TimelineChartKind::FrameSize:
             return {"I", "P", "B"};
     }

@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 
-const TimingChartTexts& TimingChartTextsOf(TimingSeries series) {
-    return series == TimingSeries::Video ? kVideoChartTexts : kAudioChartTexts;
+TimingChartTexts TimingChartTextsOf(TimingSeries series) {
+    using namespace engine::ids;
+    const bool video = series == TimingSeries::Video;
+    return {engine::ResourceString(video ? kVideoChartTitle : kAudioChartTitle),
+            engine::ResourceString(video ? kVideoChartSeries : kAudioChartSeries),
+            engine::ResourceString(kChartBottomAxis), engine::ResourceString(kChartLeftAxis)};
 }
 
 std::vector<ChartPoint> TimingChartPoints(const engine::FlvParser& parser, TimingSeries series) {

@@ -20,14 +20,8 @@ struct TimingChartTexts {
     std::string_view leftAxisTitle;
 };
 
-inline constexpr std::string_view kChartBottomAxisTitle = "序号";
-inline constexpr std::string_view kChartLeftAxisTitle = "值(ms)";
-inline constexpr TimingChartTexts kVideoChartTexts{"视频时间戳分析", "videoanalysis",
-                                                   kChartBottomAxisTitle, kChartLeftAxisTitle};
-inline constexpr TimingChartTexts kAudioChartTexts{"音频时间戳分析", "audio", kChartBottomAxisTitle,
-                                                   kChartLeftAxisTitle};
-
-const TimingChartTexts& TimingChartTextsOf(TimingSeries series);
+// From the string table; both charts share their axes' titles.
+TimingChartTexts TimingChartTextsOf(TimingSeries series);
 
 // The bottom axis opens on x from 0 to 50, labelled at least every 1; the left axis spans the
 // data with 50 pixels to spare above and below and is labelled at least every 1.

@@ -7,36 +7,27 @@ namespace repair {
 
 using engine::checktext::Say;
 
-namespace {
-
-bool Chinese() {
-    return engine::CurrentUiLanguage() == engine::UiLanguage::Chinese;
-}
-
-}  // namespace
-
 std::string RepairCountsText(const RepairResult& result, engine::UiLanguage language) {
-    if (language == engine::UiLanguage::Chinese) {
-        return Say(result.changes.size(), " 处修改：已修复 ", result.errorCount(), " 个错误、",
-                   result.warningCount(), " 个警告");
-    }
-    return Say(result.changes.size(), " change(s): ", result.errorCount(), " error(s), ",
-               result.warningCount(), " warning(s) mended");
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    return Say(result.changes.size(), ResourceString(ids::kRepairChanges, language),
+               result.errorCount(), ResourceString(ids::kRepairErrors, language),
+               result.warningCount(), ResourceString(ids::kRepairWarnings, language));
 }
 
 std::string RepairOutcomeText(const RepairResult& result, engine::UiLanguage language) {
-    const bool chinese = language == engine::UiLanguage::Chinese;
+    using engine::ResourceString;
+    namespace ids = engine::ids;
     if (!result.written) {
-        // The refusal names the output as the input's error does, in the layout's words.
-        const std::string reason = !result.overInput.empty() && chinese
-                                       ? OverInputText(result.overInput, language)
-                                       : result.error;
-        return Say(chinese ? "未写入: " : "nothing written: ", reason);
+        // The refusal of the input in the language's words; other reasons as the repair gave them.
+        const std::string reason =
+            result.overInput.empty() ? result.error : OverInputText(result.overInput, language);
+        return Say(ResourceString(ids::kRepairNothingWritten, language), reason);
     }
     std::string text;
     for (const std::string& path : result.outputs) {
         text += text.empty() ? "" : "\n";
-        text += Say(chinese ? "已写入: " : "written: ", path);
+        text += Say(ResourceString(ids::kRepairWritten, language), path);
     }
     return text;
 }
@@ -48,21 +39,19 @@ std::string RepairMessageText(const RepairResult& result) {
 }
 
 std::string OverInputText(const std::string& path, engine::UiLanguage language) {
-    if (language == engine::UiLanguage::Chinese)
-        return Say(path, " 是输入文件：修复从不覆盖其输入");
-    return Say(path, " is the input file: the repair never writes over its input");
+    return Say(path, engine::ResourceString(engine::ids::kRepairOverInput, language));
 }
 
 std::string_view RepairMenuText() {
-    return Chinese() ? "保存修复副本…" : "Save repaired copy…";
+    return engine::ResourceString(engine::ids::kRepairMenu);
 }
 
 std::string_view RepairSaveTitle() {
-    return Chinese() ? "保存修复副本" : "Save repaired copy";
+    return engine::ResourceString(engine::ids::kRepairSaveTitle);
 }
 
 std::string_view RepairDialogTitle() {
-    return Chinese() ? "修复" : "Repair";
+    return engine::ResourceString(engine::ids::kRepairDialogTitle);
 }
 
 std::string SuggestedRepairPath(const std::string& input) {

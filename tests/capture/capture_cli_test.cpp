@@ -231,7 +231,7 @@ TEST_F(LiveCaptureTest, ServerGoingAwayEndsTheCaptureAndSaysSo) {
     EXPECT_TRUE(capturetest::ProcessGone(tool, "rtmpdump"));
     const std::vector<std::string> others = OtherLines(cli->err());
     ASSERT_FALSE(others.empty()) << cli->err();
-    EXPECT_EQ(others.front(), capture::kToolEndedMessage);
+    EXPECT_EQ(others.front(), engine::ResourceString(engine::ids::kRtmpEnded));
     // What was recorded until then is analysed.
     EXPECT_EQ(others.back(), "Finish!");
     EXPECT_NE(*status, 1);
@@ -244,9 +244,9 @@ TEST(CaptureCli, MissingRtmpdumpIsReported) {
     const std::optional<int> status = run->WaitFor(10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 1);
-    EXPECT_EQ(Lines(run->err()),
-              std::vector<std::string>{std::string(capture::kStartFailedMessage) +
-                                       "No such file or directory"});
+    EXPECT_EQ(Lines(run->err()), std::vector<std::string>{std::string(engine::ResourceString(
+                                                              engine::ids::kRtmpStartFailed)) +
+                                                          "No such file or directory"});
     EXPECT_TRUE(run->out().empty());
     EXPECT_FALSE(std::filesystem::exists(cli.dataFile("test.flv")));
 }
@@ -277,7 +277,7 @@ TEST_P(CaptureUrlTest, ChecksOfTheUrl) {
         return;
     }
     ASSERT_FALSE(others.empty());
-    EXPECT_EQ(others.front(), capture::kToolEndedMessage);
+    EXPECT_EQ(others.front(), engine::ResourceString(engine::ids::kRtmpEnded));
     const std::string log = capturetest::ReadText(cli.bin() / "Kestova" / "vexlor.log");
     EXPECT_NE(log.find("[StartRtmpDump] open ok."), std::string::npos);
     // The analysis looked at the file the stream name gives, and then named it with the cause.
@@ -347,7 +347,8 @@ TEST(HttpCaptureCli, StreamThatTheServerEndsEndsTheCaptureAndSaysSo) {
     ASSERT_TRUE(status) << "the capture went on after the stream's end";
     EXPECT_EQ(*status, 0) << run->err();
     EXPECT_EQ(OtherLines(run->err()),
-              (std::vector<std::string>{std::string(capture::kHttpEndedMessage), "Finish!"}));
+              (std::vector<std::string>{
+                  std::string(engine::ResourceString(engine::ids::kHttpEnded)), "Finish!"}));
     ExpectAnalysed(run->out(), cli.dataFile("room.flv"));
 }
 
@@ -386,9 +387,10 @@ TEST(HttpCaptureCli, FailureIsStatusOneWithItsReason) {
     const std::optional<int> status = run->WaitFor(20s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 1);
-    EXPECT_EQ(OtherLines(run->err()),
-              std::vector<std::string>{std::string(capture::kHttpFailedMessage) +
-                                       "The requested URL returned error: 404"});
+    EXPECT_EQ(
+        OtherLines(run->err()),
+        std::vector<std::string>{std::string(engine::ResourceString(engine::ids::kHttpFailed)) +
+                                 "The requested URL returned error: 404"});
     EXPECT_TRUE(run->out().empty());
     EXPECT_FALSE(std::filesystem::exists(cli.dataFile("missing.flv")));
 }
@@ -413,8 +415,8 @@ TEST(HttpCaptureCli, QuietKeepsOnlyFailuresOnStandardError) {
     const std::optional<int> failedStatus = failed->WaitFor(20s);
     ASSERT_TRUE(failedStatus);
     EXPECT_EQ(*failedStatus, 1);
-    EXPECT_EQ(failed->err(),
-              std::string(capture::kHttpFailedMessage) + "The requested URL returned error: 404\n");
+    EXPECT_EQ(failed->err(), std::string(engine::ResourceString(engine::ids::kHttpFailed)) +
+                                 "The requested URL returned error: 404\n");
 }
 
 // The time an HTTP capture waits for media is vexlor-cli.ini's [Capture] no_media_seconds.
@@ -429,7 +431,8 @@ TEST(HttpCaptureCli, AServerThatSendsNoMediaFailsAfterTheSettingsTime) {
     EXPECT_EQ(*status, 1);
     const std::vector<std::string> others = OtherLines(run->err());
     ASSERT_EQ(others.size(), 1u) << run->err();
-    EXPECT_EQ(others[0].rfind(capture::kHttpFailedMessage, 0), 0u) << others[0];
+    EXPECT_EQ(others[0].rfind(engine::ResourceString(engine::ids::kHttpFailed), 0), 0u)
+        << others[0];
     EXPECT_NE(others[0].find("Operation too slow"), std::string::npos) << others[0];
     EXPECT_FALSE(std::filesystem::exists(cli.dataFile("room.flv")));
 }
@@ -456,10 +459,11 @@ TEST(HttpCaptureCli, ACaptureStoppedInsideATagIsAnalysedWithoutACutTag) {
         const std::string file = cli.dataFile("room.flv").string();
         if (serverEnds) {
             EXPECT_EQ(*status, 2) << run->err();
-            EXPECT_EQ(others, (std::vector<std::string>{
-                                  std::string(capture::kHttpEndedMessage), "Finish!",
-                                  "vexlor-cli: " + file + ": a tag is cut at offset " +
-                                      std::to_string(cut.lastTagEnd)}));
+            EXPECT_EQ(others,
+                      (std::vector<std::string>{
+                          std::string(engine::ResourceString(engine::ids::kHttpEnded)), "Finish!",
+                          "vexlor-cli: " + file + ": a tag is cut at offset " +
+                              std::to_string(cut.lastTagEnd)}));
         } else {
             EXPECT_EQ(*status, 0) << run->err();
             EXPECT_EQ(others, std::vector<std::string>{"Finish!"});

@@ -135,7 +135,7 @@ TEST(CaptureController, ToolThatEndsByItselfReturnsToStoppedAndSaysSo) {
     EXPECT_EQ(inbox.sizes().back(), std::make_pair(id, std::string("0B")));
 
     const capture::CaptureStep ended = controller.ToolEnded(id);
-    EXPECT_EQ(ended.message, capture::kToolEndedMessage);
+    EXPECT_EQ(ended.message, engine::ResourceString(engine::ids::kRtmpEnded));
     ExpectStopped(ended, file);
     EXPECT_EQ(controller.state(), CaptureState::Stopped);
     EXPECT_FALSE(controller.IsCurrentCapture(id));
@@ -255,7 +255,8 @@ TEST_P(HttpFailureTest, OneMessageWithTheReasonAndIdleAgain) {
 
     ASSERT_TRUE(inbox.WaitForEnd(20s)) << url;
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_TRUE(ended.message.starts_with(capture::kHttpFailedMessage)) << ended.message;
+    EXPECT_TRUE(ended.message.starts_with(engine::ResourceString(engine::ids::kHttpFailed)))
+        << ended.message;
     EXPECT_NE(ended.message.find(GetParam().second), std::string::npos) << ended.message;
     EXPECT_EQ(controller.state(), CaptureState::Idle);
     ASSERT_TRUE(ended.controls);
@@ -308,7 +309,7 @@ TEST_P(HttpStaticTest, EndsByItselfWithTheWholeFile) {
 
     ASSERT_TRUE(inbox.WaitForEnd(20s));
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_EQ(ended.message, capture::kHttpEndedMessage);
+    EXPECT_EQ(ended.message, engine::ResourceString(engine::ids::kHttpEnded));
     ExpectStopped(ended, file);
     EXPECT_EQ(controller.state(), CaptureState::Stopped);
     EXPECT_EQ(capturetest::ReadText(file), capturetest::ReadText(server.staticFlv()));
@@ -335,7 +336,7 @@ TEST(HttpCapture, RedirectToALiveStreamAndStop) {
     const capture::CaptureStep start =
         controller.Start(server.url("/redirect/room.flv?sign=x&expires=1"));
     ASSERT_TRUE(start.controls) << start.message;
-    EXPECT_EQ(controller.RunningMessage(), capture::kHttpRunningMessage);
+    EXPECT_EQ(controller.RunningMessage(), engine::ResourceString(engine::ids::kHttpRunning));
     const std::string file = DataFolder(folder) + "room.flv";
     EXPECT_EQ(controller.captureFilePath(), file);
     ASSERT_TRUE(
@@ -387,7 +388,8 @@ TEST_P(HttpNoMediaTest, FailsAfterTheSettingsTimeWithTheReason) {
 
     ASSERT_TRUE(inbox.WaitForEnd(30s)) << "still waiting for media";
     const capture::CaptureStep ended = controller.ToolEnded(controller.captureId());
-    EXPECT_EQ(ended.message.rfind(capture::kHttpFailedMessage, 0), 0u) << ended.message;
+    EXPECT_EQ(ended.message.rfind(engine::ResourceString(engine::ids::kHttpFailed), 0), 0u)
+        << ended.message;
     EXPECT_NE(ended.message.find("Operation too slow"), std::string::npos) << ended.message;
     EXPECT_EQ(controller.state(), CaptureState::Idle);
     const std::string file = DataFolder(folder) + "room.flv";
@@ -429,7 +431,7 @@ TEST(HttpCapture, StoppedBetweenPiecesEndsAtTheLastCompleteTag) {
         if (serverEnds) {
             ASSERT_TRUE(inbox.WaitForEnd(10s));
             EXPECT_EQ(controller.ToolEnded(controller.captureId()).message,
-                      capture::kHttpEndedMessage);
+                      engine::ResourceString(engine::ids::kHttpEnded));
         } else {
             EXPECT_TRUE(controller.Stop().message.empty());
         }

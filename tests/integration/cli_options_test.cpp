@@ -16,7 +16,7 @@ namespace {
 std::optional<CliOptions> Parse(const std::vector<std::string>& args, std::string& error) {
     std::vector<const char*> argv{"vexlor-cli"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
-    return parseCommandLine(static_cast<int>(argv.size()), argv.data(), error);
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), error);
 }
 
 struct AcceptCase {

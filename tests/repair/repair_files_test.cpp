@@ -12,8 +12,10 @@
 #include <regex>
 
 #include "cli_runner.h"
+#include "engine/resource_strings.h"
 #include "engine_test_support.h"
 #include "repair/repair.h"
+#include "repair/repair_texts.h"
 #include "repair_test_support.h"
 
 using namespace repairtest;
@@ -306,3 +308,15 @@ TEST(RepairFiles, EnhancedFilesOfARealMuxerStayWholeWithTheirPictureSize) {
 }
 
 }  // namespace
+
+TEST(RepairTexts, TheWindowsTextsInBothLanguages) {
+    engine::SetUiLanguage(engine::UiLanguage::English);
+    EXPECT_EQ(repair::RepairMenuText(), "Save repaired copy…");
+    EXPECT_EQ(repair::RepairSaveTitle(), "Save repaired copy");
+    EXPECT_EQ(repair::RepairDialogTitle(), "Repair");
+    engine::SetUiLanguage(engine::UiLanguage::Chinese);
+    EXPECT_EQ(repair::RepairMenuText(), "保存修复副本…");
+    EXPECT_EQ(repair::RepairSaveTitle(), "保存修复副本");
+    EXPECT_EQ(repair::RepairDialogTitle(), "修复");
+    engine::SetUiLanguage(engine::UiLanguage::English);
+}
