@@ -9,11 +9,11 @@
 
 #include "dialogs/checkdlg.h"
 #include "dialogs/repair_save_dialog.h"
-#include "presentation/check_rows.h"
+#include "presentation/texts/check_rows.h"
 #include "repair/repair.h"
 #include "repair/repair_texts.h"
+#include "window/models/tag_list_model.h"
 #include "window/qt_text.h"
-#include "window/tag_list_model.h"
 #include "window/vexlordlg.h"
 
 namespace {

@@ -23,12 +23,12 @@
 #include "dialogs/checkdlg.h"
 #include "growing_file.h"
 #include "http_server.h"
-#include "presentation/follow_texts.h"
+#include "presentation/texts/follow_texts.h"
 #include "rtmp_server.h"
 #include "test_files.h"
-#include "window/path_edit.h"
-#include "window/property_grid.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
+#include "window/widgets/path_edit.h"
+#include "window/widgets/property_grid.h"
 #include "window_test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/check_finding.h"
-#include "presentation/check_rows.h"
-#include "presentation/copy_texts.h"
-#include "presentation/hex_loader.h"
+#include "presentation/hex/copy_texts.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/texts/check_rows.h"
 #include "repair/repair_texts.h"
 #include "test_files.h"
 #include "window_test_support.h"
