@@ -171,6 +171,9 @@ void CVexlorDlg::OnInitDialog() {
     m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
     m_repairAction->setEnabled(false);
     connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
+    m_repair.setProgressBar(m_controls.analysisProgress);
+    connect(&m_repair, &RepairAction::message, this, &CVexlorDlg::showMessage);
+    connect(&m_repair, &RepairAction::rowActivated, this, &CVexlorDlg::SelectRow);
     m_detailsAction = new QAction(FromUtf8(presentation::DetailsMenuText()), this);
     m_detailsAction->setEnabled(false);
     connect(m_detailsAction, &QAction::triggered, this, &CVexlorDlg::OnDetails);
@@ -227,6 +230,17 @@ void CVexlorDlg::SetUpLayout() {
     // it reach the controls beneath.
     if (m_controls.banner) m_controls.banner->setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void CVexlorDlg::OnRepair() {
+    if (m_session.filePath().empty() || m_analysing) return;
+    const QString chosen = m_repair.askPath();
+    if (chosen.isEmpty()) return;
+    BeginAnalysisFeedback();
+    const repair::RepairResult result = m_repair.run(chosen);
+    const bool closeAsked = EndAnalysisFeedback();
+    m_repair.showOutcome(result, static_cast<std::size_t>(m_tagListModel->rowCount()));
+    if (closeAsked) close();
 }
 
 void CVexlorDlg::OnRtmpStart() {

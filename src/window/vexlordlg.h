@@ -30,6 +30,7 @@
 #include "window/capture_panel.h"
 #include "window/hand_over.h"
 #include "window/main_controls.h"
+#include "window/repair_action.h"
 #include "window/widgets/property_grid.h"
 
 class CCheckDlg;
@@ -66,8 +67,10 @@ public:
     static void setMessageHook(MessageHook hook);
     // Replaces the save dialog of "Save repaired copy…": given the suggested path, returns the
     // chosen one (empty: cancelled).
-    using SavePathHook = std::function<QString(const QString& suggested)>;
-    static void setSavePathHook(SavePathHook hook);
+    using SavePathHook = RepairAction::SavePathHook;
+    static void setSavePathHook(SavePathHook hook) {
+        RepairAction::setSavePathHook(std::move(hook));
+    }
 
     // Takes the program's folder, from which the data folder follows. The window itself is made
     // by OnInitDialog, in the layout of the running language.
@@ -183,8 +186,6 @@ private:
     void ShowHexLoad();
     void SelectRow(int row);
 
-    QString AskRepairPath(const QString& suggested);
-    void ShowRepairProgress(std::int64_t done, std::int64_t total);
     // Follow (follow_wiring.cpp): the checkable menu entry, its steps and its end.
     void SetUpFollow();
     void BeginFollowAfterStart();
@@ -254,6 +255,7 @@ private:
     std::int64_t m_progressFileSize = -1;
 
     presentation::AnalysisSession m_session{*this};
+    RepairAction m_repair{*this, m_session};
     // After the session: destroyed first, as it reads the session's rows.
     std::unique_ptr<TagListModel> m_tagListModel;
     // Last: the first to go, so its watcher has stopped before anything it reports to.
