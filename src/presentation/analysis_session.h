@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/flv_parser.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "engine/tag_listener.h"
 #include "engine/timeline_observer.h"
 #include "presentation/grid_items.h"

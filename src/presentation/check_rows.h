@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "presentation/tag_rows.h"
 
 namespace presentation {

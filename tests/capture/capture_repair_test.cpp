@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/flv_parser.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "repair/repair.h"
 #include "rtmp_server.h"
 #include "test_process.h"

@@ -18,7 +18,7 @@
 #include "dialogs/tarvovideo.h"
 #include "engine/flv_parser.h"
 #include "engine/resource_strings.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "engine/enhanced_picture_size.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;
