@@ -10,9 +10,9 @@
 #include "engine/byte_reader.h"
 #include "engine/check/check_codes.h"
 #include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"
-#include "engine/check/stream_check.h"
 
 namespace engine {
 

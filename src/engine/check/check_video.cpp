@@ -4,10 +4,10 @@
 #include "engine/byte_reader.h"
 #include "engine/check/check_codes.h"
 #include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 #include "engine/code_tables.h"
 #include "engine/flv_format.h"
 #include "engine/legacy_picture_size.h"
-#include "engine/check/stream_check.h"
 
 namespace engine {
 
