@@ -48,7 +48,9 @@ expect '-V' 'vexlor-cli -V' vexlor-cli -V
 expect '' 'vexlor-cli --seconds ' vexlor-cli --seconds ''
 expect '--follow' 'vexlor-cli --fo' vexlor-cli --fo
 expect '--quiet' 'vexlor-cli --q' vexlor-cli --q
-expect '--seconds --split --summary' 'vexlor-cli --s' vexlor-cli --s
+expect '--seconds --split --step --summary' 'vexlor-cli --s' vexlor-cli --s
+expect '--timeline' 'vexlor-cli --ti' vexlor-cli --ti
+expect '' 'vexlor-cli --timeline --step ' vexlor-cli --timeline --step ''
 expect '' 'vexlor-cli --follow --idle ' vexlor-cli --follow --idle ''
 expect 'clip.flv clips' 'vexlor-cli --json ' vexlor-cli --json ''
 expect 'clip.flv clips' 'vexlor-cli -- ' vexlor-cli -- ''

@@ -16,8 +16,10 @@ namespace cli {
 using JsonWriter = rapidjson::Writer<rapidjson::FileWriteStream>;
 
 // {"number", "type", "tagType", "dataSize", "timestamp", "streamId", "firstByte", "begin",
-// "end"} of list row `row`.
-void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session, RowTexts& texts,
+// "end"} of list row `row`, through JsonWriter or JsonStream (cli/json_stream.h), the two made
+// in json_report.cpp.
+template <class W>
+void WriteTagObject(W& w, const presentation::AnalysisSession& session, RowTexts& texts,
                     std::int32_t row);
 
 // {"level", "code", "offset", "tag", "message"}.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/json_objects.h"
+#include "cli/json_stream.h"
 #include "cli/row_texts.h"
 #include "cli/utf8_text.h"
 #include "engine/enhanced_fourcc.h"
@@ -19,17 +20,21 @@ using Writer = JsonWriter;
 
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
-void Key(Writer& w, std::string_view key) {
+// The helpers write through RapidJSON's writer or JsonStream alike.
+template <class W>
+void Key(W& w, std::string_view key) {
     w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
 }
 
 // Texts of the program itself, UTF-8 by construction.
-void OwnText(Writer& w, std::string_view text) {
+template <class W>
+void OwnText(W& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
 // Texts from outside (the path, the file's metadata), which JSON can only carry as UTF-8.
-void ForeignText(Writer& w, std::string_view text) {
+template <class W>
+void ForeignText(W& w, std::string_view text) {
     if (IsValidUtf8(text)) {
         OwnText(w, text);
     } else {
@@ -37,24 +42,34 @@ void ForeignText(Writer& w, std::string_view text) {
     }
 }
 
-void Segments(Writer& w, const engine::SegmentList& segments) {
-    w.StartArray();
+// The value of the member whose key was just written, an array of an entry a tag, through
+// JsonStream: RapidJSON puts the colon and counts the value, its stream is written out, and the
+// array follows on the same FILE.
+template <class Entries>
+bool LongArray(Writer& w, rapidjson::FileWriteStream& stream, std::FILE* out, Entries entries) {
+    w.RawValue("", 0, rapidjson::kArrayType);
+    stream.Flush();
+    JsonStream array(out);
+    array.StartArray();
+    entries(array);
+    array.EndArray();
+    return array.Flush();
+}
+
+void Segments(JsonStream& w, const engine::SegmentList& segments) {
     for (const engine::FlvSegPos& segment : segments) {
         w.StartArray();
         w.Int64(segment.beginPos);
         w.Int64(segment.endPos);
         w.EndArray();
     }
-    w.EndArray();
 }
 
-void Tags(Writer& w, const presentation::AnalysisSession& session) {
+void Tags(JsonStream& w, const presentation::AnalysisSession& session) {
     RowTexts texts(session.rows());
-    w.StartArray();
     for (std::int32_t row = 0; row < session.rows().rowCount(); ++row) {
         WriteTagObject(w, session, texts, row);
     }
-    w.EndArray();
 }
 
 // The grid's items as texts; `more` adds members after them.
@@ -115,7 +130,8 @@ void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
 
 // The first byte's codes and the fields after it, as numbers beside the texts, each only for
 // the tags that have it.
-void TagFactKeys(Writer& w, const presentation::TagRows& rows, const presentation::TagRecord& tag) {
+template <class W>
+void TagFactKeys(W& w, const presentation::TagRows& rows, const presentation::TagRecord& tag) {
     constexpr int kAudio = 8;
     constexpr int kVideo = 9;
     const bool enhanced = tag.tagType == kVideo ? engine::IsEnhancedVideo(tag.firstByte)
@@ -149,7 +165,8 @@ void TagFactKeys(Writer& w, const presentation::TagRows& rows, const presentatio
 
 }  // namespace
 
-void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session, RowTexts& texts,
+template <class W>
+void WriteTagObject(W& w, const presentation::AnalysisSession& session, RowTexts& texts,
                     std::int32_t row) {
     const presentation::TagRecord& tag = session.rows().record(row);
     const engine::SegmentList& segments = session.parser().segments();
@@ -184,6 +201,11 @@ void WriteTagObject(JsonWriter& w, const presentation::AnalysisSession& session,
     }
     w.EndObject();
 }
+
+template void WriteTagObject(JsonWriter&, const presentation::AnalysisSession&, RowTexts&,
+                             std::int32_t);
+template void WriteTagObject(JsonStream&, const presentation::AnalysisSession&, RowTexts&,
+                             std::int32_t);
 
 void WriteFindingObject(JsonWriter& w, const engine::CheckFinding& finding) {
     w.StartObject();
@@ -234,9 +256,11 @@ bool WriteJsonReport(std::FILE* out, std::string_view file,
     Key(w, "limited");
     w.Bool(session.limited());
     Key(w, "segments");
-    Segments(w, parser.segments());
+    bool written =
+        LongArray(w, stream, out, [&](JsonStream& array) { Segments(array, parser.segments()); });
     Key(w, "tags");
-    Tags(w, session);
+    written =
+        LongArray(w, stream, out, [&](JsonStream& array) { Tags(array, session); }) && written;
     Key(w, "metadata");
     Items(w, session.metaDataItems(), [] {});
     Key(w, "metadataValues");
@@ -256,7 +280,7 @@ bool WriteJsonReport(std::FILE* out, std::string_view file,
 
     stream.Put('\n');
     stream.Flush();
-    return std::fflush(out) == 0 && !std::ferror(out);
+    return std::fflush(out) == 0 && !std::ferror(out) && written;
 }
 
 }  // namespace cli

@@ -20,8 +20,11 @@ std::string_view RowTexts::firstByte(std::int32_t row) {
 std::string_view RowTexts::cached(std::int32_t row, int column) {
     const presentation::TagRecord& tag = m_rows.record(row);
     const Key key{column, tag.tagType, tag.firstByte, tag.fourCc};
+    Recent& recent = m_recent[KeyHash{}(key) % kRecent];
+    if (recent.text.data() != nullptr && recent.key == key) return recent.text;
     auto found = m_texts.find(key);
     if (found == m_texts.end()) found = m_texts.emplace(key, m_rows.text(row, column)).first;
+    recent = {key, found->second};
     return found->second;
 }
 

@@ -3,6 +3,7 @@
 // few dozen different (tag type, first byte, FourCC) triples, so each text is made once by
 // TagRows and then handed out as a view.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ private:
     };
     // Node-based, so the texts never move.
     std::unordered_map<Key, std::string, KeyHash> m_texts;
+    // The texts last handed out, by their key's hash: most rows find theirs here, without the
+    // map's look-up.
+    struct Recent {
+        Key key{};
+        std::string_view text;
+    };
+    static constexpr std::size_t kRecent = 64;
+    std::array<Recent, kRecent> m_recent{};
 };
 
 }  // namespace cli

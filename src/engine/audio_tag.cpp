@@ -42,9 +42,13 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
-        m_state.listener->OnFlvTag(
-            flv::kAudioTag, static_cast<int>(tag.dataSize), tag.timestamp, 0, flags,
-            EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}}));
+        // Only an Enhanced tag has a FourCC to look for; a legacy one skips the search.
+        const FourCcBytes fourCc =
+            IsEnhancedAudio(flags)
+                ? EnhancedFourCc(false, {{head, aac ? 2u : 1u}, {data, remaining}})
+                : FourCcBytes{};
+        m_state.listener->OnFlvTag(flv::kAudioTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
+                                   flags, fourCc);
     }
     // An AAC sequence header is decoder configuration, not a frame: it has no place in the
     // series of frame intervals.

@@ -10,9 +10,15 @@ framework::logger::NamedLogger* FlvParseLog();
 // The record group of one parse operation.
 class ParseScope {
 public:
-    ParseScope() : m_scope(framework::logger::LogManager::instance()) {}
+    // The manager is looked up once: a scope opens twice for every tag.
+    ParseScope() : m_scope(Manager()) {}
 
 private:
+    static framework::logger::LogManager& Manager() {
+        static framework::logger::LogManager& manager = framework::logger::LogManager::instance();
+        return manager;
+    }
+
     framework::logger::LogScope m_scope;
 };
 

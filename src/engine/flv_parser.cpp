@@ -124,15 +124,17 @@ bool FlvParser::FollowFLVFile() {
     if (!m_open) return false;
     m_state.input.refreshSize();
     // Bytes written anew at an offset the walk has passed are no tags of this walk.
-    if (m_walking && FileTruncated()) {
-        framework::logger::writeLog(FlvParseLog(), 0, "[FollowFLVFile] the file was truncated at ",
-                                    m_state.input.fileSize(), " bytes after the walk passed ",
-                                    m_state.input.position());
-        m_truncated = true;
-        m_walking = false;
-    }
+    if (m_walking && FileTruncated()) MarkTruncated(m_state.input.position());
     if (!m_truncated) WalkFLVFile(true);
     return m_walking;
+}
+
+void FlvParser::MarkTruncated(std::int64_t walkedTo) {
+    framework::logger::writeLog(FlvParseLog(), 0, "[FollowFLVFile] the file was truncated under ",
+                                "the walk at ", walkedTo);
+    m_truncated = true;
+    m_truncatedAt = walkedTo;
+    m_walking = false;
 }
 
 bool FlvParser::FileTruncated() const {
@@ -152,7 +154,7 @@ void FlvParser::EndFLVFile() {
     // A file cut under the follow ends where its walk had come to.
     if (!m_truncated) WalkFLVFile(false);
 
-    const std::int64_t size = m_truncated ? -1 : m_state.input.fileSize();
+    const std::int64_t size = m_truncated ? m_truncatedAt : m_state.input.fileSize();
     for (TagObserver* observer : m_observers)
         observer->OnWalkEnd(m_state.walkEnd, size >= 0 ? size : m_state.input.position());
     m_observers.clear();
@@ -206,6 +208,7 @@ void FlvParser::WalkFLVFile(bool following) {
                 }
                 continue;
             }
+            if (m_truncated) return;
         }
         if (m_resync && Resync(failedTag)) continue;
         if (m_resyncNotYet) {
@@ -305,6 +308,12 @@ bool FlvParser::ParseFLVTag() {
     }
     if (!parsed) {
         m_script.reset();
+        // The step saw all of this tag's bytes in the followed file, and they are gone: its
+        // writer cut the file under the walk, which is no fault of the tag.
+        if (m_followStep && m_fault == TagFault::CutShort) {
+            MarkTruncated(beginPos);
+            return false;
+        }
         m_state.tagFailure = TagFailure{beginPos, m_fault, tag.tagType, tag.dataSize};
         for (TagObserver* observer : m_observers)
             observer->OnTagFault(beginPos, header, m_fault, m_state.input.position());

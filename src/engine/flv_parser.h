@@ -136,6 +136,8 @@ private:
     bool HeaderArrived() const;
     // The followed file no longer holds what the walk has passed.
     bool FileTruncated() const;
+    // Ends the walk of a followed file that was cut under it after `walkedTo`.
+    void MarkTruncated(std::int64_t walkedTo);
     bool TagArrived() const;
     bool ParseFLVHeader();
     bool ParseFLVTag();
@@ -172,12 +174,13 @@ private:
     bool m_afterGap = false;  // the next segment begins after bytes a resync skipped
 
     // The walk in steps (BeginFLVFile to EndFLVFile).
-    bool m_open = false;            // the input and the side files are open
-    bool m_headerStepDone = false;  // the header step has run
-    bool m_walking = false;         // no tag and no limit has ended the walk
-    bool m_resync = false;          // options.resync of the analysis
-    bool m_followStep = false;      // the walk runs in FollowFLVFile
-    bool m_truncated = false;       // the followed file was cut short under the walk
+    bool m_open = false;             // the input and the side files are open
+    bool m_headerStepDone = false;   // the header step has run
+    bool m_walking = false;          // no tag and no limit has ended the walk
+    bool m_resync = false;           // options.resync of the analysis
+    bool m_followStep = false;       // the walk runs in FollowFLVFile
+    bool m_truncated = false;        // the followed file was cut short under the walk
+    std::int64_t m_truncatedAt = 0;  // where the walk had come to then
     // The header of the last tag read and its offset (-1 before the first), to tell a followed
     // file written anew from one that grew.
     std::int64_t m_lastTagOffset = -1;

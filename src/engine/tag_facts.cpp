@@ -1,6 +1,7 @@
 #include "engine/tag_facts.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -14,14 +15,25 @@ constexpr unsigned kCodedFrames = 1;
 // CompositionTime; the facts of a tag with more prefixes than that are left unknown.
 constexpr std::size_t kLeadBytes = 64;
 
-std::vector<std::uint8_t> Lead(TagDataParts data) {
-    std::vector<std::uint8_t> lead(data.head.begin(), data.head.end());
-    const std::size_t more =
-        std::min(data.rest.size(), kLeadBytes - std::min(kLeadBytes, lead.size()));
-    lead.insert(lead.end(), data.rest.begin(),
-                data.rest.begin() + static_cast<std::ptrdiff_t>(more));
-    return lead;
-}
+// The first bytes of the data in one piece, on the stack: the walk takes them from every tag.
+// A legacy tag's facts stand in its first `legacyLimit` bytes, and only those are copied.
+struct Lead {
+    Lead(TagDataParts data, bool enhanced, std::size_t legacyLimit) {
+        const std::size_t limit = enhanced ? kLeadBytes : legacyLimit;
+        const std::size_t head = std::min(data.head.size(), limit);
+        std::copy_n(data.head.begin(), head, bytes.begin());
+        const std::size_t more = std::min(data.rest.size(), limit - head);
+        std::copy_n(data.rest.begin(), more, bytes.begin() + static_cast<std::ptrdiff_t>(head));
+        count = head + more;
+    }
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::uint8_t operator[](std::size_t index) const { return bytes[index]; }
+
+    std::array<std::uint8_t, kLeadBytes> bytes;
+    std::size_t count = 0;
+};
 
 std::int32_t Signed24(std::uint32_t raw) {
     return (raw & 0x800000) != 0 ? static_cast<std::int32_t>(raw) - 0x1000000
@@ -43,10 +55,17 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
     return static_cast<std::uint8_t>(packetType);
 }
 
+// The data's first byte, 0 for none.
+std::uint8_t FirstByte(TagDataParts data) {
+    if (!data.head.empty()) return data.head[0];
+    return data.rest.empty() ? 0 : data.rest[0];
+}
+
 }  // namespace
 
 TagFacts AudioTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    // SoundFormat and AACPacketType.
+    const Lead lead(data, IsEnhancedAudio(FirstByte(data)), 2);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);
@@ -61,7 +80,8 @@ TagFacts AudioTagFacts(TagDataParts data) {
 }
 
 TagFacts VideoTagFacts(TagDataParts data) {
-    const std::vector<std::uint8_t> lead = Lead(data);
+    // The first byte, AVCPacketType and CompositionTime.
+    const Lead lead(data, IsEnhancedVideo(FirstByte(data)), 5);
     TagFacts facts;
     if (lead.empty()) return facts;
     ByteReader reader(lead.data() + 1, lead.size() - 1);

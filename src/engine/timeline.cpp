@@ -80,6 +80,10 @@ void Timeline::Interval(Stream& stream, std::uint32_t timestamp,
 
 void Timeline::Add(const TimelineFrame& frame) {
     TimelineRow& row = RowOf(frame.timestamp);
+    if (row.empty()) {
+        row.firstOffset = frame.offset;
+        row.firstTag = frame.tag;
+    }
     if (!frame.video) {
         row.audioBytes += frame.bytes;
         ++row.audioFrames;
@@ -117,7 +121,7 @@ void Timeline::AddVideo(const TimelineFrame& frame, TimelineRow& row) {
     if (frame.key) {
         ++row.keyFrames;
         if (!m_gops.empty()) m_gops.back().duration = delta(m_gops.back().timestamp);
-        m_gops.push_back({frame.timestamp, 1, 0});
+        m_gops.push_back({frame.timestamp, 1, 0, frame.offset, frame.tag});
         return;
     }
     // Frames before the first key frame belong to no GOP.

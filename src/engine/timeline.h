@@ -20,6 +20,9 @@ struct TimelineFrame {
     std::uint32_t bytes = 0;  // the tag's DataSize
     bool key = false;         // FrameType 1
     PictureType picture = PictureType::Unknown;
+    // Where its tag is: the offset of its first header byte and its row of the tag list.
+    std::int64_t offset = -1;
+    std::int32_t tag = -1;
 };
 
 struct TimelineRow {
@@ -43,6 +46,9 @@ struct TimelineRow {
     // a timestamp that goes back gives a negative step).
     std::optional<std::int64_t> maxVideoInterval;
     std::optional<std::int64_t> maxAudioInterval;
+    // The tag of the step's first frame in walk order (file order): its offset and list row.
+    std::int64_t firstOffset = -1;
+    std::int32_t firstTag = -1;
 
     // Audio ahead of video is positive; nothing unless the step holds frames of both.
     std::optional<std::int64_t> avDrift() const {
@@ -59,6 +65,9 @@ struct TimelineGop {
     std::uint64_t frames = 0;  // the key frame included
     // To the next key frame's timestamp; the last GOP of the walk up to its last frame.
     std::int64_t duration = 0;
+    // The key frame's tag: its offset and list row.
+    std::int64_t offset = -1;
+    std::int32_t tag = -1;
     friend bool operator==(const TimelineGop&, const TimelineGop&) = default;
 };
 

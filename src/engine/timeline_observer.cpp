@@ -35,7 +35,11 @@ unsigned AvcLengthSize(const std::uint8_t* record, std::size_t size, unsigned ot
 TimelineObserver::TimelineObserver(std::uint32_t stepMs) : m_timeline(stepMs) {}
 
 void TimelineObserver::OnTag(const ObservedTag& tag) {
-    if (const std::optional<TimelineFrame> frame = Frame(tag)) m_timeline.Add(*frame);
+    std::optional<TimelineFrame> frame = Frame(tag);
+    if (!frame) return;
+    frame->offset = tag.offset;
+    frame->tag = tag.row;
+    m_timeline.Add(*frame);
 }
 
 std::optional<TimelineFrame> TimelineObserver::Frame(const ObservedTag& tag) {

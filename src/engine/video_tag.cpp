@@ -63,9 +63,10 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
 
     if (m_state.listener != nullptr) {
         m_state.listener->OnFlvTagFacts(VideoTagFacts({{head, headSize}, {data, remaining}}));
+        const FourCcBytes fourCc =
+            enhanced ? EnhancedFourCc(true, {{head, headSize}, {data, remaining}}) : FourCcBytes{};
         m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,
-                                   flags,
-                                   EnhancedFourCc(true, {{head, headSize}, {data, remaining}}));
+                                   flags, fourCc);
     }
     // An AVC sequence header is decoder configuration, not a frame.
     if (m_state.keepTagRecords && (!avc || avcPacketType != kAvcSequenceHeader))

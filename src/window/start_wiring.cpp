@@ -22,6 +22,10 @@ namespace {
 
 // While an analysis runs, the window is repainted at most this often.
 constexpr int kProgressIntervalMs = 50;
+// ... and the clock is read once every this many rows: reading it for each row cost more than a
+// row's own work on a long walk, and beyond this its cost is nothing. A walk of large tags from
+// a slow disk still gets this many rows within the interval or not far past it.
+constexpr std::uint32_t kRowsPerClockRead = 1024;
 
 }  // namespace
 
@@ -130,12 +134,15 @@ void CVexlorDlg::BeginAnalysisFeedback() {
     m_controls.analysisProgress->show();
     m_busy.begin();
     m_progressClock.start();
+    m_rowsSinceClockRead = 0;
 }
 
 void CVexlorDlg::OnRowAdded(std::int32_t row) {
     m_tagListModel->rowAdded(row);
     // A follow step shows its rows when it has walked them.
-    if (m_analysing && m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
+    if (!m_analysing || ++m_rowsSinceClockRead < kRowsPerClockRead) return;
+    m_rowsSinceClockRead = 0;
+    if (m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
 }
 
 void CVexlorDlg::ShowAnalysisProgress() {

@@ -231,6 +231,7 @@ private:
     bool m_analysing = false;
     BusyWindow m_busy{*this};
     QElapsedTimer m_progressClock;
+    std::uint32_t m_rowsSinceClockRead = 0;
     std::int64_t m_progressFileSize = -1;
 
     presentation::AnalysisSession m_session{*this};

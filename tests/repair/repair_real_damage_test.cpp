@@ -353,10 +353,12 @@ TEST(RepairRealFiles, LostBytesKeepTheirTime) {
     EXPECT_FALSE(HasCode(result.changes, "W302")) << Describe(result.changes);
     const auto values = FlvmetaDump(dir.path() / "out.flv");
     EXPECT_NEAR(std::stod(values.at("duration")), 10, 0.1);
-    // The gap is the lost time: W302 of each stream in the copy, and W304 at the first tag
-    // after it, before the other stream's next tag.
-    EXPECT_EQ(Unmended(dir.path() / "out.flv", {"W302", "W304"}), "");
+    // The gap is the lost time: W302 of each stream in the copy, W304 at the first tag after
+    // it, before the other stream's next tag, and W306 for the GOP whose next key frames were
+    // among the lost bytes.
+    EXPECT_EQ(Unmended(dir.path() / "out.flv", {"W302", "W304", "W306"}), "");
     EXPECT_EQ(Count(CheckFile(dir.path() / "out.flv").findings, "W302"), 2u);
+    EXPECT_EQ(Count(CheckFile(dir.path() / "out.flv").findings, "W306"), 1u);
     EXPECT_EQ(FlvmetaErrors(dir.path() / "out.flv"), 0);
 }
 

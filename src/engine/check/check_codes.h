@@ -34,6 +34,8 @@ inline constexpr CheckCode kTimestampBack{"E301", CheckLevel::Error};
 inline constexpr CheckCode kTimestampJump{"W302", CheckLevel::Warning};
 inline constexpr CheckCode kFirstTimestamp{"W303", CheckLevel::Warning};
 inline constexpr CheckCode kDrift{"W304", CheckLevel::Warning};
+inline constexpr CheckCode kLastingDrift{"W305", CheckLevel::Warning};
+inline constexpr CheckCode kLongGop{"W306", CheckLevel::Warning};
 
 // H.264 in the classic video tag.
 inline constexpr CheckCode kAvcBeforeConfig{"E401", CheckLevel::Error};

@@ -138,6 +138,7 @@ void StreamCheck::OnFileHeader(const std::uint8_t* bytes, std::size_t size) {
 
 void StreamCheck::OnTag(const ObservedTag& tag) {
     ++m_tags;
+    m_timeline.OnTag(tag);
     if (tag.previousTagSize != tag.dataSize + 11) {
         Add(codes::kPreviousTagSize, tag.offset + 11 + tag.dataSize, tag.row,
             Say("PreviousTagSize is ", tag.previousTagSize, ", expected 11 + DataSize ",
@@ -241,7 +242,18 @@ void StreamCheck::Drift(const ObservedTag& tag) {
                                           static_cast<std::int64_t>(m_video.last));
     if (apart <= m_options.jumpThresholdMs) {
         m_drifting = false;
+        // A drift that lasts ends once the streams are well together again, not at every tag
+        // that brings them just within the threshold.
+        if (apart <= m_options.jumpThresholdMs / 2) EndDrift();
         return;
+    }
+    const std::uint32_t newest = std::max(m_audio.last, m_video.last);
+    if (m_driftEpisode) {
+        m_driftEpisode->newest = std::max(m_driftEpisode->newest, newest);
+        m_driftEpisode->largest = std::max(m_driftEpisode->largest, apart);
+    } else {
+        m_driftEpisode = DriftEpisode{tag.offset + 4, tag.row, newest,
+                                      newest,         apart,   m_audio.last > m_video.last};
     }
     // One finding for each time the streams come apart, not one per tag while they are.
     if (m_drifting) return;
@@ -372,6 +384,8 @@ void StreamCheck::OnWalkEnd(WalkEnd walkEnd, std::int64_t endOfData) {
         }
         CompareMetaData(endOfData);
     }
+    EndDrift();
+    CheckTimeline();
     std::stable_sort(
         m_findings.begin(), m_findings.end(),
         [](const CheckFinding& a, const CheckFinding& b) { return a.offset < b.offset; });

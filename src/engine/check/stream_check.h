@@ -16,6 +16,7 @@
 #include "engine/check/check_finding.h"
 #include "engine/repeated_tag.h"
 #include "engine/tag_observer.h"
+#include "engine/timeline_observer.h"
 
 namespace engine {
 
@@ -156,6 +157,11 @@ private:
                          std::span<const std::uint8_t> frame);
     void FirstPicture(const std::optional<SpsPictureSize>& picture, const char* source);
     void CompareMetaData(std::int64_t endOfData);
+    // What the timeline of the walk shows: a drift that lasts, GOPs far longer than usual.
+    void CheckTimeline();
+    void CheckGops(const Timeline& timeline);
+    // The end of a time the streams were apart: W305 when it lasted.
+    void EndDrift();
     void CompareDuration(const MetaData& meta);
     void CompareRates(const MetaData& meta);
     void CompareKeyframes(const MetaData& meta);
@@ -175,6 +181,16 @@ private:
     StreamTimes m_video{"video"};
     StreamTimes m_audio{"audio"};
     bool m_drifting = false;
+    // The streams apart beyond the threshold since this tag, in file order.
+    struct DriftEpisode {
+        std::int64_t offset = 0;
+        std::int32_t row = kNoRow;
+        std::uint32_t from = 0;    // the newest timestamp of either stream when it began
+        std::uint32_t newest = 0;  // and now
+        std::int64_t largest = 0;
+        bool audioAhead = false;
+    };
+    std::optional<DriftEpisode> m_driftEpisode;
     std::int32_t m_tags = 0;
 
     EarlyFrames m_avcEarly;
@@ -210,6 +226,8 @@ private:
     // The Enhanced RTMP metadata tag just before, while no other video tag came after it.
     std::optional<std::pair<std::int64_t, std::uint32_t>> m_videoMetadataTag;
     std::optional<MetaData> m_metaData;
+    // The timeline at its default step, for the findings over media time.
+    TimelineObserver m_timeline;
     std::uint32_t m_metaDataCount = 0;
     // The body of the latest onMetaData, and its byte-for-byte repeats (a live muxer's resends).
     std::vector<std::uint8_t> m_lastMetaData;
