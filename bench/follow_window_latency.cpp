@@ -31,9 +31,9 @@
 #include "live_push.h"
 #include "rtmp_server.h"
 #include "test_process.h"
-#include "window/path_edit.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window/vexlordlg.h"
+#include "window/widgets/path_edit.h"
 
 namespace {
 

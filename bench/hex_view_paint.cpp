@@ -23,8 +23,8 @@
 
 #include "app/tool_arguments.h"
 #include "hexview/hex_view.h"
-#include "presentation/hex_loader.h"
-#include "presentation/hex_store.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/hex/hex_store.h"
 
 namespace {
 

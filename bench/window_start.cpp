@@ -31,7 +31,7 @@
 
 #include "app/tool_arguments.h"
 #include "hexview/hex_view.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window/vexlordlg.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include "framework/logger/log_manager.h"
 #include "fuzz_support.h"
 #include "presentation/analysis_session.h"
-#include "presentation/check_rows.h"
-#include "presentation/grid_items.h"
-#include "presentation/hex_loader.h"
-#include "presentation/hex_store.h"
-#include "presentation/tag_rows.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/hex/hex_store.h"
+#include "presentation/texts/check_rows.h"
+#include "presentation/texts/grid_items.h"
+#include "presentation/texts/tag_rows.h"
 
 namespace {
 

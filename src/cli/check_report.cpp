@@ -14,7 +14,7 @@
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "presentation/analysis_session.h"
-#include "presentation/check_rows.h"
+#include "presentation/texts/check_rows.h"
 
 namespace cli {
 namespace {

@@ -23,7 +23,7 @@
 #include "cli/run_status.h"
 #include "cli/text_report.h"
 #include "presentation/analysis_session.h"
-#include "presentation/check_rows.h"
+#include "presentation/texts/check_rows.h"
 
 namespace cli {
 namespace {

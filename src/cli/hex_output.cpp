@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "presentation/file_reader.h"
-#include "presentation/hex_format.h"
-#include "presentation/hex_loader.h"
+#include "presentation/hex/file_reader.h"
+#include "presentation/hex/hex_format.h"
+#include "presentation/hex/hex_loader.h"
 
 namespace cli {
 namespace {

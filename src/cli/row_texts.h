@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "presentation/tag_rows.h"
+#include "presentation/texts/tag_rows.h"
 
 namespace cli {
 

@@ -16,7 +16,7 @@
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
 #include "presentation/analysis_session.h"
-#include "presentation/summary_texts.h"
+#include "presentation/texts/summary_texts.h"
 
 namespace cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/utf8_text.h"
 #include "engine/dissect.h"
-#include "presentation/dissect_texts.h"
+#include "presentation/texts/dissect_texts.h"
 
 namespace cli {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/flv_parser.h"
 #include "engine/timeline_observer.h"
 #include "presentation/analysis_session.h"
-#include "presentation/timeline_texts.h"
+#include "presentation/texts/timeline_texts.h"
 
 namespace cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/resource_strings.h"
-#include "presentation/about_texts.h"
+#include "presentation/texts/about_texts.h"
 #include "ui_aboutdlg_en.h"
 #include "ui_aboutdlg_zh.h"
 

@@ -3,7 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
-#include "presentation/check_rows.h"
+#include "presentation/texts/check_rows.h"
 
 namespace {
 

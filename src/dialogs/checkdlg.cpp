@@ -3,7 +3,7 @@
 #include <QHeaderView>
 
 #include "dialogs/check_findings_model.h"
-#include "presentation/check_rows.h"
+#include "presentation/texts/check_rows.h"
 #include "ui_checkdlg.h"
 
 CCheckDlg::CCheckDlg(std::vector<engine::CheckFinding> findings, std::size_t errors,

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "presentation/chart_axes.h"
+#include "presentation/chart/chart_axes.h"
 
 namespace {
 

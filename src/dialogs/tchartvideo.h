@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/flv_parser.h"
-#include "presentation/chart_decimation.h"
-#include "presentation/timing_chart.h"
+#include "presentation/chart/chart_decimation.h"
+#include "presentation/chart/timing_chart.h"
 
 QT_BEGIN_NAMESPACE
 class QGraphicsSimpleTextItem;

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "presentation/chart_axes.h"
-#include "presentation/timing_chart.h"
+#include "presentation/chart/chart_axes.h"
+#include "presentation/chart/timing_chart.h"
 
 namespace {
 

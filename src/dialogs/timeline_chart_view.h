@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "presentation/timeline_chart.h"
+#include "presentation/chart/timeline_chart.h"
 
 QT_BEGIN_NAMESPACE
 class QValueAxis;

@@ -4,7 +4,7 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "presentation/timeline_chart.h"
+#include "presentation/chart/timeline_chart.h"
 
 namespace {
 

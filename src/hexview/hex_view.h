@@ -15,9 +15,9 @@
 #include <array>
 #include <cstdint>
 
-#include "presentation/hex_bytes.h"
-#include "presentation/hex_layout.h"
-#include "presentation/hex_scroll_scale.h"
+#include "presentation/hex/hex_bytes.h"
+#include "presentation/hex/hex_layout.h"
+#include "presentation/hex/hex_scroll_scale.h"
 
 namespace hexview {
 

@@ -19,10 +19,10 @@
 #include "engine/flv_parser.h"
 #include "engine/tag_listener.h"
 #include "engine/timeline_observer.h"
-#include "presentation/grid_items.h"
-#include "presentation/hex_loader.h"
-#include "presentation/hex_store.h"
-#include "presentation/tag_rows.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/hex/hex_store.h"
+#include "presentation/texts/grid_items.h"
+#include "presentation/texts/tag_rows.h"
 
 namespace presentation {
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "window/path_edit.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
+#include "window/widgets/path_edit.h"
 
 capture::CaptureController::Callbacks CVexlorDlg::CaptureCallbacks() {
     // Both arrive on the watcher's thread and are handed to this one.

@@ -8,9 +8,9 @@
 
 #include "dialogs/checkdlg.h"
 #include "dialogs/timelinedlg.h"
-#include "presentation/follow_texts.h"
+#include "presentation/texts/follow_texts.h"
+#include "window/models/tag_list_model.h"
 #include "window/qt_text.h"
-#include "window/tag_list_model.h"
 #include "window/vexlordlg.h"
 
 void CVexlorDlg::SetUpFollow() {

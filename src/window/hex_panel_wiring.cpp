@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "hexview/hex_view.h"
-#include "presentation/copy_texts.h"
+#include "presentation/hex/copy_texts.h"
 #include "presentation/window_placement.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"

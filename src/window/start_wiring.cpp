@@ -13,10 +13,10 @@
 #include <system_error>
 
 #include "hexview/hex_view.h"
-#include "window/path_edit.h"
+#include "window/models/tag_list_model.h"
 #include "window/qt_text.h"
-#include "window/tag_list_model.h"
 #include "window/vexlordlg.h"
+#include "window/widgets/path_edit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // row of that step in the tag list.
 #include "dialogs/timelinedlg.h"
 #include "engine/check/stream_check.h"
-#include "presentation/timeline_chart.h"
+#include "presentation/chart/timeline_chart.h"
 #include "window/vexlordlg.h"
 
 void CVexlorDlg::OnTimeline() {

@@ -24,11 +24,11 @@
 #include "capture/capture_controller.h"
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
-#include "presentation/hex_bytes.h"
+#include "presentation/hex/hex_bytes.h"
 #include "window/busy_window.h"
 #include "window/hand_over.h"
 #include "window/main_controls.h"
-#include "window/property_grid.h"
+#include "window/widgets/property_grid.h"
 
 class CCheckDlg;
 class CTimelineDlg;

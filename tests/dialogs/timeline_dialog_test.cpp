@@ -12,7 +12,7 @@
 #include <QXYSeries>
 
 #include "dialogs/timelinedlg.h"
-#include "presentation/timeline_chart.h"
+#include "presentation/chart/timeline_chart.h"
 
 namespace {
 

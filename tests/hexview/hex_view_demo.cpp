@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "hexview/hex_view.h"
-#include "presentation/hex_loader.h"
-#include "presentation/hex_store.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/hex/hex_store.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

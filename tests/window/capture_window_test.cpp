@@ -24,8 +24,8 @@
 #include "script_server.h"
 #include "test_files.h"
 #include "test_process.h"
-#include "window/path_edit.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
+#include "window/widgets/path_edit.h"
 #include "window_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "dialogs/checkdlg.h"
 #include "test_files.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window_test_support.h"
 
 namespace {

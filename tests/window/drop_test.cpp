@@ -11,8 +11,8 @@
 #include <QUrl>
 
 #include "test_files.h"
-#include "window/path_edit.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
+#include "window/widgets/path_edit.h"
 #include "window_test_support.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "http_server.h"
 #include "rtmp_server.h"
 #include "test_files.h"
-#include "window/path_edit.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
+#include "window/widgets/path_edit.h"
 #include "window_test_support.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "hex_reference.h"
-#include "presentation/copy_texts.h"
-#include "presentation/hex_loader.h"
-#include "presentation/hex_store.h"
+#include "presentation/hex/copy_texts.h"
+#include "presentation/hex/hex_loader.h"
+#include "presentation/hex/hex_store.h"
 #include "test_files.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "test_files.h"
-#include "window/path_edit.h"
+#include "window/widgets/path_edit.h"
 #include "window_test_support.h"
 
 namespace {

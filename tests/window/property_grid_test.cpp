@@ -12,7 +12,7 @@
 
 #include "cell_text_probe.h"
 #include "test_files.h"
-#include "window/property_grid.h"
+#include "window/widgets/property_grid.h"
 #include "window_test_support.h"
 
 namespace {

@@ -19,8 +19,8 @@
 
 #include "test_files.h"
 #include "window/main_controls.h"
-#include "window/property_grid.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
+#include "window/widgets/property_grid.h"
 #include "window_test_support.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "test_files.h"
 #include "test_process.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window/vexlor_app.h"
 #include "window_test_support.h"
 

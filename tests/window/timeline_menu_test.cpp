@@ -15,7 +15,7 @@
 #include "dialogs/timelinedlg.h"
 #include "growing_file.h"
 #include "test_files.h"
-#include "window/tag_list_model.h"
+#include "window/models/tag_list_model.h"
 #include "window_test_support.h"
 
 namespace {
