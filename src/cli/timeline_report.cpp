@@ -220,6 +220,9 @@ int RunTimeline(const CliOptions& options, bool outputClosed) {
     engine::TimelineObserver observer(options.stepMs);
     engine::ParseOptions parseOptions;
     parseOptions.resync = options.resync;
+    // The timeline keeps a row per step, no record of each tag: memory does not grow with the
+    // file's tags.
+    parseOptions.keepTagRecords = false;
     RowlessListener listener(options.quiet);
     auto empty = [&] {
         if (!presentation::IsEmptyFile(path)) return false;

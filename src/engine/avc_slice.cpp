@@ -1,5 +1,7 @@
 #include "engine/avc_slice.h"
 
+#include <string_view>
+
 #include "engine/bit_reader.h"
 #include "engine/byte_reader.h"
 
@@ -12,6 +14,20 @@ constexpr std::uint32_t kIdrSlice = 5;
 // ue(v), slice_type at most 7: eight bytes of payload hold both.
 constexpr std::size_t kSliceHeadBytes = 8;
 
+// ReadSliceType's fields from the plain bit reader, their names unused.
+class PlainFields {
+public:
+    explicit PlainFields(BitReader& reader) : m_reader(reader) {}
+    std::optional<std::uint32_t> Ue(std::string_view) {
+        const std::uint32_t value = m_reader.ue();
+        if (m_reader.failed) return std::nullopt;
+        return value;
+    }
+
+private:
+    BitReader& m_reader;
+};
+
 }  // namespace
 
 std::optional<std::uint32_t> AvcSliceType(const std::uint8_t* nal, std::size_t size) {
@@ -20,9 +36,9 @@ std::optional<std::uint32_t> AvcSliceType(const std::uint8_t* nal, std::size_t s
     if (type != kNonIdrSlice && type != kIdrSlice) return std::nullopt;
     std::uint8_t head[kSliceHeadBytes];
     BitReader reader(head, NalPayloadPrefix(nal + 1, size - 1, head, sizeof head));
-    reader.ue();  // first_mb_in_slice
-    const std::uint32_t sliceType = reader.ue();
-    if (reader.failed || sliceType > 9) return std::nullopt;
+    PlainFields fields(reader);
+    const std::optional<std::uint32_t> sliceType = ReadSliceType(fields);
+    if (!sliceType || *sliceType > 9) return std::nullopt;
     return sliceType;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/avc_slice.h"
 #include "engine/avc_sps.h"
 #include "engine/dissect_names.h"
 #include "engine/dissect_parts.h"
@@ -203,8 +204,7 @@ void Pps(BitFieldReader& b) {
 
 // slice_header() (7.3.3) up to frame_num, which needs the SPS's log2_max_frame_num.
 void SliceHeader(BitFieldReader& b, const DissectContext& context) {
-    b.Ue("first_mb_in_slice");
-    b.Ue("slice_type", SliceTypeText);
+    ReadSliceType(b, SliceTypeText);
     b.Ue("pic_parameter_set_id");
     if (!context.avcSpsKnown) return;
     if (context.separateColourPlane) b.Bits("colour_plane_id", 2);

@@ -19,32 +19,32 @@ class QPushButton;
 class QTableView;
 
 struct MainControls {
-    QPushButton* exitButton = nullptr;  // 2
+    QPushButton* exitButton = nullptr;
     QLabel* pathLabel = nullptr;
-    QPushButton* startButton = nullptr;    // 1146
-    PathEdit* pathEdit = nullptr;          // 1147
-    PropertyGrid* propertyGrid = nullptr;  // 1154
+    QPushButton* startButton = nullptr;
+    PathEdit* pathEdit = nullptr;
+    PropertyGrid* propertyGrid = nullptr;
     QGroupBox* basicInfoGroup = nullptr;
     QGroupBox* outputGroup = nullptr;
-    QCheckBox* videoOutCheck = nullptr;  // 1155
-    QCheckBox* audioOutCheck = nullptr;  // 1156
-    QTableView* tagList = nullptr;       // 1159
+    QCheckBox* videoOutCheck = nullptr;
+    QCheckBox* audioOutCheck = nullptr;
+    QTableView* tagList = nullptr;
     QGroupBox* tagListGroup = nullptr;
-    QCheckBox* limitCheck = nullptr;             // 1176
-    QPushButton* aboutButton = nullptr;          // 1190
-    QLabel* banner = nullptr;                    // 1000
-    QPushButton* rtmpStartButton = nullptr;      // 1005
-    QPushButton* rtmpStopButton = nullptr;       // 1006
-    QPushButton* hexToggleButton = nullptr;      // 1008
-    QFrame* separator = nullptr;                 // 1009
-    hexview::HexView* hexView = nullptr;         // 1014
-    QPushButton* videoAnalysisButton = nullptr;  // 1018
-    QPushButton* audioAnalysisButton = nullptr;  // 1019
-    QLabel* sizeLabel = nullptr;                 // 1021
-    QLabel* sizeCaption = nullptr;               // 1022
-    QPushButton* showAllButton = nullptr;        // 1023
+    QCheckBox* limitCheck = nullptr;
+    QPushButton* aboutButton = nullptr;
+    QLabel* banner = nullptr;
+    QPushButton* rtmpStartButton = nullptr;
+    QPushButton* rtmpStopButton = nullptr;
+    QPushButton* hexToggleButton = nullptr;
+    QFrame* separator = nullptr;
+    hexview::HexView* hexView = nullptr;
+    QPushButton* videoAnalysisButton = nullptr;
+    QPushButton* audioAnalysisButton = nullptr;
+    QLabel* sizeLabel = nullptr;
+    QLabel* sizeCaption = nullptr;
+    QPushButton* showAllButton = nullptr;
     QLabel* languageLabel = nullptr;
-    QComboBox* languageList = nullptr;         // 1002
+    QComboBox* languageList = nullptr;
     QProgressBar* hexLoadProgress = nullptr;   // progress of the hex loader
     QProgressBar* analysisProgress = nullptr;  // progress of a running analysis
 };

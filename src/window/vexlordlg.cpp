@@ -120,11 +120,11 @@ void CVexlorDlg::OnInitDialog() {
     if (m_initialised) return;
     m_initialised = true;
 
-    // 1. The layout of the running language, its controls and their stored settings.
+    // The layout of the running language, its controls and their stored settings.
     SetUpLayout();
     ConnectCommands();
 
-    // 2. The entry of string 101 in the window's menu.
+    // The About entry of the window's menu; a language without that string has none.
     const QString aboutText = FromUtf8(engine::ResourceString(engine::ids::kAboutMenu));
     if (!aboutText.isEmpty()) {
         m_aboutAction = new QAction(aboutText, this);
@@ -142,21 +142,18 @@ void CVexlorDlg::OnInitDialog() {
     connect(m_timelineAction, &QAction::triggered, this, &CVexlorDlg::OnTimeline);
     SetUpFollow();
 
-    // 3. and 4. The tag list; the grid took its settings from the layout and stays empty.
+    // The grid took its settings from the layout and stays empty until the first Start.
     SetUpTagList();
 
-    // 5. No rows: the session has none before its first Start.
-    // 6.
+    // The list starts limited: a first look at a large file should not wait for every row.
     m_controls.limitCheck->setChecked(true);
-    // 7.
     m_controls.pathEdit->enableFileBrowse(QString::fromLatin1(kBrowseFilter));
-    // 8.
     setWindowIcon(m_icon);
     // The About box shows the program's icon too.
     QApplication::setWindowIcon(m_icon);
-    // 9.
+    // The window's two sizes, with the hex panel and without it; it opens without.
     TakeWindowRects();
-    // 10. The hex view's fixed-pitch font at the size of the dialog's, so a line of 16 fits.
+    // The hex view's fixed-pitch font at the size of the dialog's, so a line of 16 fits.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(font().pointSize());
     m_controls.hexView->setFont(fixed);
