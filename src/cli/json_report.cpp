@@ -122,10 +122,8 @@ void MetadataValues(Writer& w, const engine::FlvMetaData& m) {
     w.EndObject();
 }
 
-void Intervals(Writer& w, const std::vector<std::int32_t>& series) {
-    w.StartArray();
-    for (const std::int32_t interval : series) w.Int(interval);
-    w.EndArray();
+void Intervals(JsonStream& w, const engine::TimestampList& timestamps) {
+    engine::ForEachInterval(timestamps, [&w](std::int32_t interval) { w.Int(interval); });
 }
 
 // The first byte's codes and the fields after it, as numbers beside the texts, each only for
@@ -268,14 +266,17 @@ bool WriteJsonReport(std::FILE* out, std::string_view file,
     Key(w, "statistics");
     WriteStatisticsObject(w, session);
 
-    std::vector<std::int32_t> series;
-    parser.GetVideoIntervals(series);
+    // Straight from the timestamps, as long as the tags: no series is made for them.
     Key(w, "videoIntervals");
-    Intervals(w, series);
-    series.clear();
-    parser.GetAudioIntervals(series);
+    written =
+        LongArray(w, stream, out,
+                  [&](JsonStream& array) { Intervals(array, parser.state().videoTimestamps); }) &&
+        written;
     Key(w, "audioIntervals");
-    Intervals(w, series);
+    written =
+        LongArray(w, stream, out,
+                  [&](JsonStream& array) { Intervals(array, parser.state().audioTimestamps); }) &&
+        written;
     w.EndObject();
 
     stream.Put('\n');

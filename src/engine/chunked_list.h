@@ -1,11 +1,13 @@
 #pragma once
 // An append-only sequence stored in fixed blocks. The walk appends one segment and one timestamp
-// per tag; a doubling vector would need up to three times the final size while it grows, these
-// blocks never move, so memory stays at the element size per entry plus one partly filled block.
+// per tag, the list one record; a doubling vector would need up to three times the final size while
+// it grows, these blocks never move, so memory stays at the element size per entry plus one partly
+// filled block.
 
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,6 +59,11 @@ public:
         return m_blocks[index >> BlockShift][index & (kBlockSize - 1)];
     }
     const T& back() const { return (*this)[m_size - 1]; }
+    // Checked, like std::vector::at.
+    const T& at(std::size_t index) const {
+        if (index >= m_size) throw std::out_of_range("ChunkedList::at");
+        return (*this)[index];
+    }
 
     void push_back(const T& value) {
         if ((m_size & (kBlockSize - 1)) == 0 && (m_size >> BlockShift) == m_blocks.size()) {

@@ -48,6 +48,20 @@ struct TagFailure {
 
 using TimestampList = ChunkedList<std::uint32_t>;
 
+// Hands each interval between successive timestamps to `interval`, in order. Modulo 2^32: a step
+// across the wrap of the 32-bit timestamp stays small and positive, a timestamp that goes back
+// gives a negative interval.
+template <class Interval>
+void ForEachInterval(const TimestampList& timestamps, Interval interval) {
+    if (timestamps.size() < 2) return;
+    std::uint32_t previous = timestamps[0];
+    for (std::size_t i = 1; i < timestamps.size(); ++i) {
+        const std::uint32_t current = timestamps[i];
+        interval(static_cast<std::int32_t>(current - previous));
+        previous = current;
+    }
+}
+
 struct FlvParseState {
     FlvInput input;
     std::string baseName;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/chunked_list.h"
 #include "engine/tag_facts.h"
 
 namespace presentation {
@@ -80,7 +81,9 @@ public:
     bool limitRows() const { return m_limitRows; }
     // Whether the limit refused a report since the last reset.
     bool refusedByLimit() const { return m_refusedByLimit; }
-    const TagRecord& record(std::int32_t row) const { return m_records.at(row); }
+    const TagRecord& record(std::int32_t row) const {
+        return m_records.at(static_cast<std::size_t>(row));
+    }
     // The four FourCC bytes of a record, empty when it has none.
     std::string_view fourCc(const TagRecord& tag) const;
 
@@ -92,7 +95,8 @@ public:
 private:
     std::uint16_t FourCcIndex(std::string_view fourCc);
 
-    std::vector<TagRecord> m_records;
+    // In blocks that never move: a doubling vector would hold its old and its new copy at once.
+    engine::ChunkedList<TagRecord> m_records;
     // A file holds a handful of distinct FourCCs; each is kept once, and the records refer to it.
     std::vector<std::array<char, 4>> m_fourCcs;
     std::unordered_map<std::uint32_t, std::uint16_t> m_fourCcIndex;
