@@ -9,6 +9,7 @@
 #include "cli/utf8_text.h"
 #include "engine/dissect.h"
 #include "presentation/texts/dissect_texts.h"
+#include "presentation/tag_dissection.h"
 
 namespace cli {
 namespace {
@@ -18,28 +19,6 @@ using Writer = rapidjson::Writer<rapidjson::FileWriteStream>;
 constexpr std::size_t kIndent = 4;
 // Where the bytes column starts, unless a line is longer.
 constexpr std::size_t kBytesColumn = 64;
-constexpr int kVideoTag = 9;
-
-// The context of the last video sequence header before `row`: its frames' NAL length size and
-// what their slice headers need. Sequence headers are found by the packet types of the list.
-engine::DissectContext ContextBefore(const presentation::AnalysisSession& session,
-                                     presentation::SessionListener& listener, std::int32_t row) {
-    engine::DissectContext context;
-    const presentation::TagRows& rows = session.rows();
-    for (std::int32_t r = row - 1; r >= 0; --r) {
-        const presentation::TagRecord& tag = rows.record(r);
-        // An AVC sequence header, or an Enhanced SequenceStart (bit 7: IsExHeader).
-        if (tag.tagType != kVideoTag || tag.packetType != 0) continue;
-        if ((tag.firstByte & 0x80) == 0 && (tag.firstByte & 0x0F) != 7) continue;
-        std::vector<std::uint8_t> bytes;
-        std::uint64_t begin = 0;
-        if (ReadRowBytes(session, listener, r, bytes, begin)) {
-            engine::DissectTag(bytes, static_cast<std::int64_t>(begin), context);
-        }
-        break;
-    }
-    return context;
-}
 
 void TextLines(std::string& out, const std::vector<engine::DissectField>& fields,
                std::size_t depth) {
@@ -114,12 +93,17 @@ void Fields(Writer& w, const std::vector<engine::DissectField>& fields) {
 HexOutput WriteRowTag(std::FILE* out, const presentation::AnalysisSession& session,
                       presentation::SessionListener& listener, std::int32_t row, bool json,
                       std::string_view file) {
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t begin = 0;
-    if (!ReadRowBytes(session, listener, row, bytes, begin)) return HexOutput::Refused;
-    engine::DissectContext context = ContextBefore(session, listener, row);
-    const std::vector<engine::DissectField> fields =
-        engine::DissectTag(bytes, static_cast<std::int64_t>(begin), context);
+    const presentation::RowReader read =
+        [&](std::int32_t r) -> std::optional<presentation::RowBytes> {
+        presentation::RowBytes out;
+        if (!ReadRowBytes(session, listener, r, out.bytes, out.begin)) return std::nullopt;
+        return out;
+    };
+    const std::optional<std::vector<engine::DissectField>> dissected =
+        presentation::DissectRow(session.rows(), row, read);
+    if (!dissected) return HexOutput::Refused;
+    const std::vector<engine::DissectField>& fields = *dissected;
+    const std::uint64_t begin = static_cast<std::uint64_t>(fields.front().offset);
 
     if (!json) {
         std::string text;
@@ -138,7 +122,7 @@ HexOutput WriteRowTag(std::FILE* out, const presentation::AnalysisSession& sessi
     w.Key("begin");
     w.Uint64(begin);
     w.Key("end");
-    w.Uint64(begin + bytes.size() - 1);
+    w.Int64(session.parser().segments()[session.SegmentIndexOfRow(row)].endPos);
     w.Key("fields");
     Fields(w, fields);
     w.EndObject();

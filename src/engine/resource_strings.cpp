@@ -95,6 +95,8 @@ constexpr Row kStrings[] = {
     {171, "http流正在下载!", "http流正在下载!"},
     {172, "http下载失败: ", "http下载失败: "},
     {173, "http下载已结束!", "http下载已结束!"},
+    {174, "Details…", "详细信息…"},
+    {175, "Tag ", "标签 "},
 };
 
 constexpr bool InIdOrder() {

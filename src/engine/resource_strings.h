@@ -103,6 +103,10 @@ inline constexpr int kRtmpEnded = 170;
 inline constexpr int kHttpRunning = 171;
 inline constexpr int kHttpFailed = 172;
 inline constexpr int kHttpEnded = 173;
+
+// The context-menu entry that shows a row's field tree, and its dialog's title before the row.
+inline constexpr int kDetailsMenu = 174;
+inline constexpr int kDetailsTitle = 175;
 }  // namespace ids
 
 }  // namespace engine

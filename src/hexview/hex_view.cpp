@@ -49,10 +49,23 @@ void HexView::clear() {
     setLayout(HexLayout());
 }
 
+void HexView::setMark(std::uint64_t begin, std::uint64_t count) {
+    m_markBegin = begin;
+    m_markCount = count;
+    if (count > 0) {
+        const std::uint64_t first = m_layout.posOfByte(begin).line;
+        const std::uint64_t last = m_layout.posOfByte(begin + count - 1).line;
+        const auto shown = static_cast<std::uint64_t>(std::max(1, visibleLines()));
+        if (first < m_topLine || last >= m_topLine + shown) scrollToLine(first);
+    }
+    viewport()->update();
+}
+
 void HexView::setLayout(presentation::HexLayout layout) {
     // As a text box given a new text: caret and view back at the start, nothing selected.
     m_layout = std::move(layout);
     m_anchor = m_cursor = {};
+    m_markBegin = m_markCount = 0;
     m_selecting = false;
     m_changeReported = false;
     m_dragScroll.stop();
@@ -224,6 +237,18 @@ void HexView::paintEvent(QPaintEvent* event) {
         if (m_layout.isTag() && !text.isEmpty()) {
             painter.fillRect(QRectF(left, top, width, m_lineHeight), QColor(kTagBackground));
         }
+        if (m_markCount > 0) {
+            // The marked bytes of this line, digits and the blanks between them.
+            const std::uint64_t lineFirst = m_layout.firstByte() + line * HexLayout::kBytesPerLine;
+            const std::uint64_t from = std::max(lineFirst, m_markBegin);
+            const std::uint64_t to =
+                std::min(lineFirst + HexLayout::kBytesPerLine, m_markBegin + m_markCount);
+            if (from < to) {
+                const qreal x = left + m_charWidth * static_cast<qreal>(3 * (from - lineFirst));
+                const qreal w = m_charWidth * static_cast<qreal>(3 * (to - from) - 1);
+                painter.fillRect(QRectF(x, top, w, m_lineHeight), QColor(kMarkBackground));
+            }
+        }
         painter.setPen(Qt::black);
         drawLine(painter, QPointF(left, top + m_ascent), line8);
 
@@ -335,6 +360,7 @@ void HexView::mousePressEvent(QMouseEvent* event) {
     m_selecting = true;
     m_dragPoint = event->position().toPoint();
     viewport()->update();
+    if (const std::optional<std::uint64_t> byte = m_layout.byteAt(pos)) emit byteClicked(*byte);
 }
 
 void HexView::mouseMoveEvent(QMouseEvent* event) {

@@ -27,6 +27,8 @@ class HexView : public QAbstractScrollArea {
 public:
     // Behind every character of a tag: red 19, green 236, blue 236.
     static constexpr QRgb kTagBackground = qRgb(19, 236, 236);
+    // Behind the bytes of a marked field (a dissection's selected field).
+    static constexpr QRgb kMarkBackground = qRgb(255, 214, 102);
     // The most characters a copy puts on the clipboard (a 16 MB tag is 48 M); a larger
     // selection is not copied.
     static constexpr std::uint64_t kMaxCopyCharacters = std::uint64_t{64} << 20;
@@ -40,6 +42,12 @@ public:
     void clear();
 
     const presentation::HexLayout& layout() const { return m_layout; }
+
+    // Marks the `count` bytes from file offset `begin` with kMarkBackground and scrolls them
+    // into view; a count of 0 marks nothing. Showing something else ends the mark.
+    void setMark(std::uint64_t begin, std::uint64_t count);
+    std::uint64_t markBegin() const { return m_markBegin; }
+    std::uint64_t markCount() const { return m_markCount; }
 
     bool hasSelection() const { return m_anchor != m_cursor; }
     // The selected text; empty when it is longer than kMaxCopyCharacters.
@@ -61,6 +69,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
+    // A press of the left button on the digits of the byte at file offset `offset`.
+    void byteClicked(quint64 offset);
     // A copy was asked for a selection of `characters`, more than kMaxCopyCharacters; the
     // window tells the user why nothing was copied.
     void copyRefused(quint64 characters);
@@ -99,6 +109,8 @@ private:
     presentation::HexTextPos m_cursor;
     bool m_selecting = false;
     bool m_changeReported = false;
+    std::uint64_t m_markBegin = 0;
+    std::uint64_t m_markCount = 0;
     QPoint m_dragPoint;
     QBasicTimer m_dragScroll;
     // The sixteen digits' glyphs, so that painting skips text shaping; empty when the font

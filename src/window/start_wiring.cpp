@@ -59,6 +59,7 @@ void CVexlorDlg::OnStart() {
     const bool closeAsked = EndAnalysisFeedback();
     m_checkAction->setEnabled(m_session.check() != nullptr);
     m_repairAction->setEnabled(m_session.check() != nullptr);
+    m_detailsAction->setEnabled(m_session.rows().rowCount() > 0);
     m_timelineAction->setEnabled(m_session.timeline() != nullptr);
     if (outcome == presentation::StartOutcome::EmptyFile) {
         if (closeAsked) close();

@@ -38,6 +38,7 @@
 #include "presentation/chart/timeline_chart.h"
 #include "presentation/hex/hex_store.h"
 #include "presentation/texts/check_rows.h"
+#include "presentation/texts/dissect_texts.h"
 #include "presentation/texts/grid_items.h"
 #include "repair/repair_texts.h"
 #include "ui_vexlordlg_en.h"
@@ -137,6 +138,9 @@ void CVexlorDlg::OnInitDialog() {
     m_repairAction = new QAction(FromUtf8(repair::RepairMenuText()), this);
     m_repairAction->setEnabled(false);
     connect(m_repairAction, &QAction::triggered, this, &CVexlorDlg::OnRepair);
+    m_detailsAction = new QAction(FromUtf8(presentation::DetailsMenuText()), this);
+    m_detailsAction->setEnabled(false);
+    connect(m_detailsAction, &QAction::triggered, this, &CVexlorDlg::OnDetails);
     m_timelineAction = new QAction(FromUtf8(presentation::TimelineMenuText()), this);
     m_timelineAction->setEnabled(false);
     connect(m_timelineAction, &QAction::triggered, this, &CVexlorDlg::OnTimeline);
@@ -290,6 +294,10 @@ void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     QMenu menu(this);
+    // The details are of the selected row, once an analysis has listed it.
+    m_detailsAction->setEnabled(!m_analysing && m_session.rows().rowCount() > 0 &&
+                                m_controls.tagList->currentIndex().isValid());
+    menu.addAction(m_detailsAction);
     menu.addAction(m_checkAction);
     menu.addAction(m_timelineAction);
     menu.addAction(m_followAction);

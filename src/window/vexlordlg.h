@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "capture/capture_controller.h"
+#include "dialogs/detailsdlg.h"
 #include "engine/resource_strings.h"
 #include "presentation/analysis_session.h"
 #include "presentation/hex/hex_bytes.h"
@@ -103,6 +104,8 @@ public:
     // A repaired copy of the analysed file, to a file the user names; the progress bar runs
     // meanwhile, then one message tells the outcome and the list shows the changes.
     void OnRepair();
+    // The selected row's tag in a dialog: the tree of its fields beside its bytes.
+    void OnDetails();
     void OnAudioAnalysis();
     void OnRtmpStart();
     void OnRtmpStop();
@@ -121,6 +124,9 @@ public:
     QAction* aboutAction() const { return m_aboutAction; }
     QAction* checkAction() const { return m_checkAction; }
     QAction* repairAction() const { return m_repairAction; }
+    QAction* detailsAction() const { return m_detailsAction; }
+    // The details dialog while it is open, for tests.
+    CDetailsDlg* detailsDialog() const { return m_detailsDialog; }
     QAction* timelineAction() const { return m_timelineAction; }
     QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
@@ -202,6 +208,7 @@ private:
     QAction* m_aboutAction = nullptr;
     QAction* m_checkAction = nullptr;
     QAction* m_repairAction = nullptr;
+    QAction* m_detailsAction = nullptr;
     QAction* m_timelineAction = nullptr;
     QAction* m_followAction = nullptr;
     bool m_initialised = false;
@@ -211,6 +218,7 @@ private:
     bool m_followingCapture = false;
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
+    QPointer<CDetailsDlg> m_detailsDialog;
     QPointer<CTimelineDlg> m_timelineDialog;
     // What the grid shows, so that a follow step rebuilds it only when it changed.
     std::vector<presentation::GridItem> m_shownMetaData;

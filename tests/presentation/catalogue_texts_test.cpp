@@ -89,6 +89,8 @@ const TextCase kCases[] = {
     {"dissect cut", Cut, "nal_unit_type: [the tag ends before this field]",
      "nal_unit_type: [标签在此字段之前结束]"},
     {"dissect bits", Bits, "13 +1, bits 3+5", "13 +1，位 3+5"},
+    {"details menu", [] { return std::string(DetailsMenuText()); }, "Details…", "详细信息…"},
+    {"details title", [] { return DetailsTitle(4); }, "Tag 4", "标签 4"},
     {"timeline menu", [] { return std::string(TimelineMenuText()); }, "Timeline…", "时间线…"},
     {"timeline title", [] { return std::string(TimelineDialogTitle()); }, "Timeline", "时间线"},
     {"timeline axis", [] { return std::string(TimelineTimeAxisTitle()); }, "media time (s)",
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Window, CatalogueTexts, ::testing::ValuesIn(kCases), []
 TEST(Catalogue, IdsWithoutAStringAreEmpty) {
     EXPECT_EQ(engine::ResourceString(100), "");
     EXPECT_EQ(engine::ResourceString(110), "");
-    EXPECT_EQ(engine::ResourceString(engine::ids::kHttpEnded + 1), "");
+    EXPECT_EQ(engine::ResourceString(engine::ids::kDetailsTitle + 1), "");
     EXPECT_EQ(engine::ResourceString(-1), "");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -88,6 +90,34 @@ TEST(HexLayout, TagTextsAreTheInspectionLayout) {
     const HexLayout thirtyTwo = HexLayout::Tag(bytes, 328, 359);
     EXPECT_EQ(thirtyTwo.lineCount(), 2u);
     EXPECT_EQ(thirtyTwo.endPos(), (HexTextPos{1, 47}));
+}
+
+// A click on the digits or the blank after them is that byte; a marked byte's digits begin
+// at its place, in a tag's text and in Show all's.
+TEST(HexLayout, BytesAndTheirPlacesInTheText) {
+    Bytes file = FlvHeader();
+    AppendTag(file, 18, 300, 0, 0x02);  // segment 13 to 327
+    HexStore store;
+    const HexBytes bytes = Store(store, file);
+    const HexLayout tag = HexLayout::Tag(bytes, 13, 327);
+    const HexLayout all = HexLayout::AllLines(bytes);
+    const struct {
+        const HexLayout* layout;
+        HexTextPos pos;
+        std::optional<std::uint64_t> byte;
+    } cases[] = {
+        {&tag, {0, 0}, 13},  {&tag, {0, 1}, 13},    {&tag, {0, 2}, 13},   {&tag, {0, 3}, 14},
+        {&tag, {1, 46}, 44}, {&tag, {19, 32}, 327}, {&tag, {19, 33}, {}}, {&tag, {20, 0}, {}},
+        {&tag, {0, 47}, {}}, {&all, {0, 0}, 0},     {&all, {1, 3}, 17},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.layout->byteAt(c.pos), c.byte) << c.pos.line << ":" << c.pos.column;
+        if (c.byte) {
+            EXPECT_EQ(c.layout->byteAt(c.layout->posOfByte(*c.byte)), c.byte);
+        }
+    }
+    EXPECT_EQ(tag.posOfByte(0), (HexTextPos{0, 0}));
+    EXPECT_EQ(tag.posOfByte(10000), (HexTextPos{19, 30}));
 }
 
 TEST(HexLayout, AllLinesAreShowAllsText) {

@@ -45,13 +45,14 @@ TEST(KeyboardTest, ShiftF10OpensTheContextMenu) {
     poll.start(20);
     QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 5000));
-    // "Check…", "Timeline…", "Follow", "Save repaired copy…", then the About entry.
-    ASSERT_EQ(entries.size(), 5);
-    EXPECT_EQ(entries.first(), window->checkAction()->text());
-    EXPECT_EQ(entries[1], window->timelineAction()->text());
-    EXPECT_EQ(entries[2], window->followAction()->text());
-    EXPECT_EQ(entries[3], window->repairAction()->text());
-    EXPECT_EQ(entries[4], window->aboutAction()->text());
+    // "Details…", "Check…", "Timeline…", "Follow", "Save repaired copy…", then the About entry.
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_EQ(entries.first(), window->detailsAction()->text());
+    EXPECT_EQ(entries[1], window->checkAction()->text());
+    EXPECT_EQ(entries[2], window->timelineAction()->text());
+    EXPECT_EQ(entries[3], window->followAction()->text());
+    EXPECT_EQ(entries[4], window->repairAction()->text());
+    EXPECT_EQ(entries[5], window->aboutAction()->text());
 }
 
 TEST(KeyboardTest, TheBrowseButtonHasCtrlOAndFollowsThePathBoxInTheTabOrder) {

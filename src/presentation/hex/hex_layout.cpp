@@ -64,6 +64,19 @@ HexTextPos HexLayout::endPos() const {
     return {last, lineLength(last)};
 }
 
+std::optional<std::uint64_t> HexLayout::byteAt(HexTextPos pos) const {
+    if (pos.line >= lineCount() || pos.column >= kFullLineLength) return std::nullopt;
+    const std::uint64_t index = pos.line * kBytesPerLine + pos.column / 3;
+    if (index >= m_count) return std::nullopt;
+    return m_first + index;
+}
+
+HexTextPos HexLayout::posOfByte(std::uint64_t offset) const {
+    if (offset <= m_first || m_count == 0) return {};
+    const std::uint64_t index = std::min(offset - m_first, m_count - 1);
+    return {index / kBytesPerLine, static_cast<std::uint32_t>(3 * (index % kBytesPerLine))};
+}
+
 HexTextPos HexLayout::clamp(HexTextPos pos) const {
     if (pos.line >= lineCount()) return endPos();
     pos.column = std::min(pos.column, lineLength(pos.line));

@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "presentation/hex/hex_bytes.h"
@@ -48,6 +49,12 @@ public:
     // The nearest place that exists: a line beyond the last is the last, a column beyond the
     // line's length its length.
     HexTextPos clamp(HexTextPos pos) const;
+    // The file offset of the byte whose digits (or the blank after them) stand at `pos`;
+    // nothing past the last byte.
+    std::optional<std::uint64_t> byteAt(HexTextPos pos) const;
+    // Where the digits of the byte at file offset `offset` begin; offsets outside the text
+    // clamp to its ends.
+    HexTextPos posOfByte(std::uint64_t offset) const;
     // Characters of the text before `pos`.
     std::uint64_t offsetOf(HexTextPos pos) const;
     std::uint64_t length() const { return offsetOf(endPos()); }

@@ -6,6 +6,7 @@
 #include "engine/resource_strings.h"
 
 namespace presentation {
+
 std::string_view DissectColumnHeader(int column) {
     static constexpr std::array<int, kDissectColumnCount> kHeaders = {
         engine::ids::kDissectColumnField, engine::ids::kDissectColumnValue,
@@ -26,17 +27,27 @@ std::string DissectValueText(const engine::FieldValue& value) {
     return {};
 }
 
-std::string DissectFieldLine(const engine::DissectField& field) {
+std::string_view DetailsMenuText() {
+    return engine::ResourceString(engine::ids::kDetailsMenu);
+}
+
+std::string DetailsTitle(std::int32_t row) {
+    return std::string(engine::ResourceString(engine::ids::kDetailsTitle)) + std::to_string(row);
+}
+
+std::string DissectValueCell(const engine::DissectField& field) {
     if (field.cut) {
         // The engine cuts a field with one English text, which the catalogue holds translated.
-        return field.name + ": [" +
-               std::string(engine::ResourceString(engine::ids::kDissectCutShort)) + "]";
+        return "[" + std::string(engine::ResourceString(engine::ids::kDissectCutShort)) + "]";
     }
-    std::string line = field.name;
     const std::string value = DissectValueText(field.value);
-    if (!value.empty()) line += ": " + value;
-    if (!field.text.empty()) line += value.empty() ? ": " + field.text : " (" + field.text + ")";
-    return line;
+    if (field.text.empty()) return value;
+    return value.empty() ? field.text : value + " (" + field.text + ")";
+}
+
+std::string DissectFieldLine(const engine::DissectField& field) {
+    const std::string value = DissectValueCell(field);
+    return value.empty() ? field.name : field.name + ": " + value;
 }
 
 std::string DissectBytesText(const engine::DissectField& field) {

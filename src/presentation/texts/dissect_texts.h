@@ -2,6 +2,7 @@
 // The texts around a tag's dissection in the running language: the column headers of its
 // tree and what a field cut short says. The fields' names stay those of the formats.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ enum DissectColumn : int { kDissectColumnField = 0, kDissectColumnValue, kDissec
 inline constexpr int kDissectColumnCount = 3;
 
 std::string_view DissectColumnHeader(int column);
+
+// The window's context-menu entry that shows the details of the selected row: "Details…",
+// "详细信息…"; and the title of what it opens.
+std::string_view DetailsMenuText();
+std::string DetailsTitle(std::int32_t row);
+
+// The value column of a field: "value (text)", the text alone, or what a cut field says.
+std::string DissectValueCell(const engine::DissectField& field);
 
 // "name: value (text)", as a tree view shows a field; a field cut short says so.
 std::string DissectFieldLine(const engine::DissectField& field);
