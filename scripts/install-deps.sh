@@ -14,7 +14,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev
   ffmpeg flvmeta nginx libnginx-mod-rtmp openssl
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev time
   desktop-file-utils dpkg-dev file lintian appstream bash-completion
 )

@@ -22,8 +22,8 @@ CCheckDlg::CCheckDlg(std::vector<engine::CheckFinding> findings, std::size_t err
     for (int column = 0; column < presentation::kCheckColumnMessage; ++column) {
         view->resizeColumnToContents(column);
     }
-    m_ui->summaryLabel->setText(
-        QString::fromStdString(presentation::CheckSummaryText(errors, warnings)));
+    m_ui->summaryLabel->setText(QString::fromStdString(
+        presentation::CheckSummaryText(errors, warnings, engine::CurrentUiLanguage())));
     connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit rowActivated(m_model->finding(index.row()).row);
     });
@@ -33,9 +33,20 @@ CCheckDlg::~CCheckDlg() = default;
 
 void CCheckDlg::setFindings(std::vector<engine::CheckFinding> findings, std::size_t errors,
                             std::size_t warnings) {
+    const bool changed = findings.size() != static_cast<std::size_t>(m_model->rowCount());
     m_model->setFindings(std::move(findings));
-    m_ui->summaryLabel->setText(
-        QString::fromStdString(presentation::CheckSummaryText(errors, warnings)));
+    // The short columns fit the findings they show now, not those the dialog opened with.
+    if (changed) {
+        for (int column = 0; column < presentation::kCheckColumnMessage; ++column) {
+            m_ui->findingsView->resizeColumnToContents(column);
+        }
+    }
+    m_ui->summaryLabel->setText(QString::fromStdString(
+        presentation::CheckSummaryText(errors, warnings, engine::CurrentUiLanguage())));
+}
+
+void CCheckDlg::setSummary(const QString& text) {
+    m_ui->summaryLabel->setText(text);
 }
 
 QTableView* CCheckDlg::findingsView() const {

@@ -30,6 +30,9 @@ public:
     void setFindings(std::vector<engine::CheckFinding> findings, std::size_t errors,
                      std::size_t warnings);
 
+    // Another line under the list than the counts of errors and warnings.
+    void setSummary(const QString& text);
+
     QTableView* findingsView() const;
     QLabel* summaryLabel() const;
     CheckFindingsModel* model() const { return m_model; }

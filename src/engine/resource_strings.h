@@ -107,6 +107,33 @@ inline constexpr int kHttpEnded = 173;
 // The context-menu entry that shows a row's field tree, and its dialog's title before the row.
 inline constexpr int kDetailsMenu = 174;
 inline constexpr int kDetailsTitle = 175;
+
+// The window's own messages: a copy refused (three pieces round two numbers), a file cut,
+// changed or unreadable under the hex view.
+inline constexpr int kCopyRefusedHolds = 176;
+inline constexpr int kCopyRefusedAtMost = 177;
+inline constexpr int kCopyRefusedAtOnce = 178;
+inline constexpr int kHexFileCut = 179;
+inline constexpr int kHexFileChanged = 180;
+inline constexpr int kHexReadFailed = 181;
+inline constexpr int kHexOutOfMemory = 182;
+
+// The findings' counts after each number, and the names of the three levels (in English as
+// the command line prints them).
+inline constexpr int kFindingsErrors = 183;
+inline constexpr int kFindingsWarnings = 184;
+inline constexpr int kLevelError = 185;
+inline constexpr int kLevelWarning = 186;
+inline constexpr int kLevelInfo = 187;
+
+// The repair's counts after each number, its outcome before the path or the reason, and its
+// refusal of the input after the path.
+inline constexpr int kRepairChanges = 188;
+inline constexpr int kRepairErrors = 189;
+inline constexpr int kRepairWarnings = 190;
+inline constexpr int kRepairWritten = 191;
+inline constexpr int kRepairNothingWritten = 192;
+inline constexpr int kRepairOverInput = 193;
 }  // namespace ids
 
 }  // namespace engine

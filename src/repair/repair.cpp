@@ -14,6 +14,7 @@
 #include "engine/flv_parser.h"
 #include "repair/output_file.h"
 #include "repair/repair_planner.h"
+#include "repair/repair_texts.h"
 
 namespace repair {
 namespace {
@@ -298,7 +299,8 @@ engine::ParseOptions WalkOptions() {
 
 // The input is a regular file, and not the output: the repair never writes over its input.
 bool CheckInput(const std::string& input, const std::string& output, struct stat& in,
-                std::string& error) {
+                RepairResult& result) {
+    std::string& error = result.error;
     if (::stat(input.c_str(), &in) != 0) {
         error = Say(input, ": ", std::strerror(errno));
         return false;
@@ -308,7 +310,8 @@ bool CheckInput(const std::string& input, const std::string& output, struct stat
         return false;
     }
     if (SameFile(in, output)) {
-        error = Say(output, " is the input file: the repair never writes over its input");
+        error = OverInputText(output);
+        result.overInput = output;
         return false;
     }
     return true;
@@ -369,11 +372,12 @@ bool PlanParts(const std::string& input, const RepairOptions& options,
 
 // OUT, or OUT-1.flv, OUT-2.flv, ... for the parts of a split; none of them the input.
 bool PartPaths(const std::string& output, std::size_t count, const struct stat& in,
-               std::vector<std::string>& paths, std::string& error) {
+               std::vector<std::string>& paths, RepairResult& result) {
     for (std::size_t i = 0; i < count; ++i) {
         paths.push_back(count == 1 ? output : PartPath(output, i + 1));
         if (SameFile(in, paths.back())) {
-            error = Say(paths.back(), " is the input file: the repair never writes over its input");
+            result.error = OverInputText(paths.back());
+            result.overInput = paths.back();
             return false;
         }
     }
@@ -409,11 +413,16 @@ bool WriteParts(const std::string& input, const RepairOptions& options,
 
 }  // namespace
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    return ::stat(a.c_str(), &first) == 0 && SameFile(first, b);
+}
+
 RepairResult RepairFLVFile(const std::string& input, const std::string& output,
                            const RepairOptions& options, const RepairProgress& progress) {
     RepairResult result;
     struct stat in {};
-    if (!CheckInput(input, output, in, result.error)) return result;
+    if (!CheckInput(input, output, in, result)) return result;
     const std::int64_t total = 2 * static_cast<std::int64_t>(in.st_size);
     auto reporter = [&](std::int64_t base) {
         return [&progress, base, total](std::int64_t offset) {
@@ -427,7 +436,7 @@ RepairResult RepairFLVFile(const std::string& input, const std::string& output,
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.offset < b.offset; });
     std::vector<std::string> paths;
-    if (!PartPaths(output, parts.size(), in, paths, result.error)) return result;
+    if (!PartPaths(output, parts.size(), in, paths, result)) return result;
     if (!WriteParts(input, options, reporter(in.st_size), parts, paths, result.error))
         return result;
     if (progress) progress(total, total);

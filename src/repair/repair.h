@@ -30,6 +30,8 @@ struct RepairResult {
     std::vector<engine::CheckFinding> changes;
     // Why nothing was written (empty when written).
     std::string error;
+    // The output, or one of its split names, that is the input, when that refused the repair.
+    std::string overInput;
 
     std::size_t errorCount() const;
     std::size_t warningCount() const;
@@ -44,6 +46,10 @@ using RepairProgress = std::function<void(std::int64_t done, std::int64_t total)
 // input itself under any name, or when any step of writing fails; the error says why.
 RepairResult RepairFLVFile(const std::string& input, const std::string& output,
                            const RepairOptions& options, const RepairProgress& progress = {});
+
+// Whether the two paths name one file (device and inode), as the repair compares its output
+// with its input.
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // The name of part `number` (from 1) of a split: OUT without ".flv", "-N.flv".
 std::string PartPath(const std::string& output, std::size_t number);

@@ -7,24 +7,39 @@ namespace repair {
 
 using engine::checktext::Say;
 
-std::string RepairCountsText(const RepairResult& result) {
-    return Say(result.changes.size(), " change(s): ", result.errorCount(), " error(s), ",
-               result.warningCount(), " warning(s) mended");
+std::string RepairCountsText(const RepairResult& result, engine::UiLanguage language) {
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    return Say(result.changes.size(), ResourceString(ids::kRepairChanges, language),
+               result.errorCount(), ResourceString(ids::kRepairErrors, language),
+               result.warningCount(), ResourceString(ids::kRepairWarnings, language));
 }
 
-std::string RepairOutcomeText(const RepairResult& result) {
-    if (!result.written) return Say("nothing written: ", result.error);
+std::string RepairOutcomeText(const RepairResult& result, engine::UiLanguage language) {
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    if (!result.written) {
+        // The refusal of the input in the language's words; other reasons as the repair gave them.
+        const std::string reason =
+            result.overInput.empty() ? result.error : OverInputText(result.overInput, language);
+        return Say(ResourceString(ids::kRepairNothingWritten, language), reason);
+    }
     std::string text;
     for (const std::string& path : result.outputs) {
         text += text.empty() ? "" : "\n";
-        text += Say("written: ", path);
+        text += Say(ResourceString(ids::kRepairWritten, language), path);
     }
     return text;
 }
 
 std::string RepairMessageText(const RepairResult& result) {
-    if (!result.written) return RepairOutcomeText(result);
-    return Say(RepairOutcomeText(result), "\n", RepairCountsText(result));
+    const engine::UiLanguage language = engine::CurrentUiLanguage();
+    if (!result.written) return RepairOutcomeText(result, language);
+    return Say(RepairOutcomeText(result, language), "\n", RepairCountsText(result, language));
+}
+
+std::string OverInputText(const std::string& path, engine::UiLanguage language) {
+    return Say(path, engine::ResourceString(engine::ids::kRepairOverInput, language));
 }
 
 std::string_view RepairMenuText() {

@@ -29,8 +29,18 @@ void CVexlorDlg::BeginFollowAfterStart() {
     m_followingCapture = !m_session.filePath().empty() &&
                          m_session.filePath() == m_session.captureFilePath() &&
                          m_capture.state() == capture::CaptureState::Capturing;
+    // Whatever the list showed before, a follow begins at its newest row: the user could not
+    // scroll while the Start ran.
+    m_followKeepsEnd = true;
+    m_followEndValue = -1;
     ShowFollowStep();
-    if (m_session.following()) m_followTimer->start();
+    if (!m_session.following()) return;
+    // The limit or a tag that cannot be read may have ended the walk already.
+    if (!m_session.walking()) {
+        EndFollow();
+        return;
+    }
+    m_followTimer->start();
 }
 
 void CVexlorDlg::OnFollowTimer() {
@@ -44,37 +54,45 @@ void CVexlorDlg::OnFollowTimer() {
     if (m_session.FollowStep()) ShowFollowStep();
     m_followStepping = false;
     // A file cut under the follow (its step said so) has nothing more to walk: the follow ends
-    // with what it walked, as when Follow is unchecked.
-    if (m_session.truncated()) EndFollow();
+    // with what it walked, as when Follow is unchecked. Nothing can come after the limit or a
+    // tag that ended the walk either: the follow ends now, with its "Finish!", not at the next
+    // Start.
+    if (m_session.truncated() || (m_session.following() && !m_session.walking())) EndFollow();
 }
 
 void CVexlorDlg::ShowFollowStep() {
     QScrollBar* bar = m_controls.tagList->verticalScrollBar();
-    // The newest row stays in view unless the user has scrolled away from the end.
-    const bool atEnd = bar->value() >= bar->maximum();
+    // The newest row stays in view until the user scrolls away from where the follow put the
+    // list; back at the end, it follows again.
+    if (m_followKeepsEnd && m_followEndValue >= 0 && bar->value() != m_followEndValue &&
+        bar->value() < bar->maximum()) {
+        m_followKeepsEnd = false;
+    } else if (!m_followKeepsEnd && bar->value() >= bar->maximum()) {
+        m_followKeepsEnd = true;
+    }
     m_tagListModel->flush();
-    if (atEnd) m_controls.tagList->scrollToBottom();
-    // The grid is rebuilt at most once a second while following; its last state comes with the
-    // end of the follow.
+    if (m_followKeepsEnd) {
+        m_controls.tagList->scrollToBottom();
+        m_followEndValue = bar->value();
+    }
+    // The grid is brought up to date at most once a second while following, in place; its last
+    // state comes with the end of the follow.
     const bool gridDue = !m_session.following() || !m_gridClock.isValid() ||
                          m_gridClock.elapsed() >= presentation::kFollowGridIntervalMs;
     if (gridDue && (m_session.metaDataItems() != m_shownMetaData ||
                     m_session.statisticsItems() != m_shownStatistics)) {
         m_gridClock.start();
-        m_controls.propertyGrid->removeAll();
-        m_metaGroup = PropertyGrid::createGroup(FromUtf8(presentation::kMetaDataGroup));
-        m_statsGroup = PropertyGrid::createGroup(FromUtf8(presentation::kStatisticsGroup));
-        FillMetaData();
-        FillStatistics();
-        ShowInfoGroups();
+        RefreshInfoGroups();
     }
     if (m_timelineDialog && m_session.timeline())
         m_timelineDialog->setTimeline(*m_session.timeline(), !m_session.following());
-    if (m_checkDialog) {
-        if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
-            m_checkDialog->setFindings(check->findings(), check->errorCount(),
-                                       check->warningCount());
-        }
+    ShowFollowFindings();
+}
+
+void CVexlorDlg::ShowFollowFindings() {
+    if (!m_checkDialog) return;
+    if (const std::optional<engine::StreamCheck> check = m_session.checkSoFar()) {
+        m_checkDialog->setFindings(check->findings(), check->errorCount(), check->warningCount());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "hexview/hex_view.h"
 #include "presentation/hex/copy_texts.h"
+#include "presentation/hex/hex_loader.h"
 #include "presentation/window_placement.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
@@ -44,7 +45,7 @@ void CVexlorDlg::OnCopyRefused(quint64 characters) {
 }
 
 void CVexlorDlg::OnHexFileChanged() {
-    showMessage(FromUtf8(presentation::kHexFileChangedMessage));
+    showMessage(FromUtf8(presentation::HexMessageText(presentation::kHexFileChangedMessage)));
 }
 
 void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
@@ -69,7 +70,8 @@ void CVexlorDlg::ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_
             if (startNumber == m_startNumber) FormatTagHex(bytes, begin, end);
         });
     } else {
-        m_handOver.post([this, message = FromUtf8(inspection.message), startNumber] {
+        m_handOver.post([this, message = FromUtf8(presentation::HexMessageText(inspection.message)),
+                         startNumber] {
             if (startNumber == m_startNumber) showMessage(message);
         });
     }
@@ -97,7 +99,8 @@ void InspectionCount::waitForNone() {
 
 void CVexlorDlg::OnLoaderMessage(std::string_view text) {
     // On the loader's thread: the box is shown by the user-interface thread.
-    m_handOver.post([this, message = FromUtf8(text)] { showMessage(message); });
+    m_handOver.post(
+        [this, message = FromUtf8(presentation::HexMessageText(text))] { showMessage(message); });
 }
 
 void CVexlorDlg::OnHexViewToggle() {

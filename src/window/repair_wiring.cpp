@@ -8,8 +8,11 @@
 #include <QPushButton>
 
 #include "dialogs/checkdlg.h"
+#include "dialogs/repair_save_dialog.h"
+#include "presentation/texts/check_rows.h"
 #include "repair/repair.h"
 #include "repair/repair_texts.h"
+#include "window/models/tag_list_model.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
 
@@ -31,8 +34,17 @@ void CVexlorDlg::setSavePathHook(SavePathHook hook) {
 
 QString CVexlorDlg::AskRepairPath(const QString& suggested) {
     if (const SavePathHook& hook = SavePathHookSlot()) return hook(suggested);
-    return QFileDialog::getSaveFileName(this, FromUtf8(repair::RepairSaveTitle()), suggested,
-                                        QStringLiteral("FLV (*.flv);;* (*)"));
+    const std::string input = m_session.filePath();
+    // The input itself is refused in the dialog, once, before it would ask to replace it.
+    RepairSaveDialog dialog(
+        this, FromUtf8(repair::RepairSaveTitle()), suggested, [this, input](const QString& path) {
+            const std::string chosen = QFile::encodeName(path).toStdString();
+            if (!repair::IsSameFile(input, chosen)) return false;
+            showMessage(FromUtf8(repair::OverInputText(chosen, engine::CurrentUiLanguage())));
+            return true;
+        });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
 }
 
 void CVexlorDlg::ShowRepairProgress(std::int64_t done, std::int64_t total) {
@@ -60,8 +72,14 @@ void CVexlorDlg::OnRepair() {
 
     showMessage(FromUtf8(repair::RepairMessageText(result)));
     if (result.written && !result.changes.empty()) {
-        CCheckDlg changes(result.changes, result.errorCount(), result.warningCount(), this);
+        // The changes name the rows of the list where they lie in a listed tag.
+        std::vector<engine::CheckFinding> named = result.changes;
+        presentation::NameTagRows(named, m_session.parser().segments(),
+                                  static_cast<std::size_t>(m_tagListModel->rowCount()));
+        CCheckDlg changes(std::move(named), result.errorCount(), result.warningCount(), this);
         changes.setWindowTitle(FromUtf8(repair::RepairDialogTitle()));
+        changes.setSummary(FromUtf8(repair::RepairCountsText(result, engine::CurrentUiLanguage())));
+        connect(&changes, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
         changes.exec();
     }
     if (closeAsked) close();

@@ -38,6 +38,7 @@ void CVexlorDlg::OnStart() {
     if (m_analysing) return;
     // The follow of the previous Start ends here, with its last walk.
     EndFollow();
+    CloseFollowFindings();
     const MainControls& c = m_controls;
     ++m_startNumber;
 
@@ -121,6 +122,22 @@ void CVexlorDlg::FillStatistics() {
     AddInfoItems(m_shownStatistics);
 }
 
+void CVexlorDlg::RefreshInfoGroups() {
+    const auto items = [](const std::vector<presentation::GridItem>& from) {
+        QList<PropertyGrid::Item> to;
+        for (const presentation::GridItem& item : from) {
+            to.append({FromUtf8(item.name), FromUtf8(presentation::GridValueText(item.value)),
+                       FromUtf8(item.description)});
+        }
+        return to;
+    };
+    m_shownMetaData = m_session.metaDataItems();
+    m_shownStatistics = m_session.statisticsItems();
+    PropertyGrid& grid = *m_controls.propertyGrid;
+    grid.refreshGroup(FromUtf8(presentation::kMetaDataGroup), items(m_shownMetaData));
+    grid.refreshGroup(FromUtf8(presentation::kStatisticsGroup), items(m_shownStatistics));
+}
+
 void CVexlorDlg::ShowInfoGroups() {
     if (m_metaGroup) m_controls.propertyGrid->addGroup(std::move(m_metaGroup));
     if (m_statsGroup) m_controls.propertyGrid->addGroup(std::move(m_statsGroup));
@@ -178,5 +195,7 @@ void CVexlorDlg::OnMessage(std::string_view text) {
     // A message of the analysis ("Finish!", "error: file size = 0") is its outcome, and the
     // progress bar would stand behind it; the walk shows the bar again should it go on.
     m_controls.analysisProgress->hide();
+    // The end of a follow says "Finish!" once its findings are final: they are shown with it.
+    ShowFollowFindings();
     showMessage(FromUtf8(text));
 }

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -57,6 +58,27 @@ constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 1
 
 // How often the hex loader's progress is shown while it reads.
 constexpr int kLoaderProgressIntervalMs = 100;
+
+// Makes a window transient for `over`'s when it is shown: the show event comes after Qt has
+// set the window's own parent as the transient one (exec() and the modality do so) and before
+// the window system shows it.
+class TransientOver : public QObject {
+public:
+    explicit TransientOver(QWidget* over) : m_over(over) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && m_over && m_over->windowHandle() &&
+            widget->windowHandle()) {
+            widget->windowHandle()->setTransientParent(m_over->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_over;
+};
 
 CVexlorDlg::MessageHook& MessageHookSlot() {
     static CVexlorDlg::MessageHook hook;
@@ -104,16 +126,28 @@ void CVexlorDlg::showMessage(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    // A box of one OK button: its title bar has only the close button.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    // A window manager keeps a dialog above the window it is transient for: over an open
+    // findings dialog of a follow, which is the window's too, the box stands above that one.
+    TransientOver over(m_checkDialog && m_checkDialog->isVisible() ? m_checkDialog.data()
+                                                                   : nullptr);
+    box.installEventFilter(&over);
     if (!m_busy.busy()) {
         box.exec();
         return;
     }
     // Qt drops a close of a window that a modal box blocks; the busy window keeps the input
-    // away from the window instead and takes note of the close.
+    // away from the window instead and takes note of the close. A window manager gives a new
+    // window that is not modal no focus of its own (openbox keeps it on the main window), so
+    // the box asks for it: Return, Escape and Space then close it as they close a modal one.
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
+    box.raise();
+    box.activateWindow();
     loop.exec();
 }
 
@@ -238,6 +272,7 @@ void CVexlorDlg::done(int result) {
     // Exit, Escape and the close box (through reject) all end here: a running capture ends with
     // the window. A follow stops here too; its files close with the session.
     if (m_followTimer) m_followTimer->stop();
+    CloseFollowFindings();
     m_capture.Close();
     QDialog::done(result);
 }
@@ -341,13 +376,38 @@ void CVexlorDlg::OnAbout() {
 }
 
 void CVexlorDlg::OnCheck() {
-    // While a follow runs: the findings so far, kept current while the dialog is open.
+    // While a follow runs: the findings so far, kept current while the dialog is open. The
+    // dialog of a follow stands beside the window, which goes on following and stays usable;
+    // the end of the follow brings it the final findings.
+    if (m_checkDialog) {
+        m_checkDialog->raise();
+        m_checkDialog->activateWindow();
+        return;
+    }
     const std::optional<engine::StreamCheck> check = m_session.checkSoFar();
     if (!check) return;
-    CCheckDlg findings(check->findings(), check->errorCount(), check->warningCount(), this);
-    connect(&findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
-    m_checkDialog = &findings;
-    findings.exec();
+    auto* findings =
+        new CCheckDlg(check->findings(), check->errorCount(), check->warningCount(), this);
+    connect(findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
+    if (!m_session.following()) {
+        findings->exec();
+        delete findings;
+        return;
+    }
+    findings->setAttribute(Qt::WA_DeleteOnClose);
+    findings->setModal(false);
+    m_checkDialog = findings;
+    findings->show();
+}
+
+CCheckDlg* CVexlorDlg::followFindings() const {
+    return m_checkDialog;
+}
+
+void CVexlorDlg::CloseFollowFindings() {
+    // Deleted on close, once the event loop comes to it; it is no longer the follow's now.
+    if (m_checkDialog) m_checkDialog->close();
+    m_checkDialog = nullptr;
 }
 
 void CVexlorDlg::SelectRow(int row) {

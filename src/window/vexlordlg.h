@@ -96,8 +96,12 @@ public:
     void OnTagListClick(const QModelIndex& index);
     void OnAbout();
     void OnVideoAnalysis();
-    // The stream check's findings of the latest Start; a double-click selects a finding's row.
+    // The stream check's findings of the latest Start, modal after a Start and beside the
+    // window during a follow; a double-click selects a finding's row.
     void OnCheck();
+    // The findings dialog a follow left open: a Start shows another file's findings.
+    void CloseFollowFindings();
+    CCheckDlg* followFindings() const;
     // The timeline of the latest Start (timeline_wiring.cpp); a click on a step selects its first
     // row, and a follow keeps the charts growing.
     void OnTimeline();
@@ -170,6 +174,8 @@ private:
     void FillMetaData();
     void FillStatistics();
     void ShowInfoGroups();
+    // The grid's groups brought to the session's items in place (a follow's steps).
+    void RefreshInfoGroups();
     // The inspection of one click, on its own thread: shows the segment [begin, end] once its
     // last byte is loaded, else says why not: the file is still being read, or was cut.
     void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
@@ -186,6 +192,8 @@ private:
     void OnFollowTimer();
     // The rows, the grid and an open findings dialog brought up to the walk.
     void ShowFollowStep();
+    // An open findings dialog of a follow brought up to the walk.
+    void ShowFollowFindings();
     // The last walk and the end of the follow, if one runs.
     void EndFollow();
     // A capture step was applied: the follow of the capture's file ends with the capture.
@@ -216,6 +224,10 @@ private:
     QTimer* m_followTimer = nullptr;
     bool m_followStepping = false;
     bool m_followingCapture = false;
+    // Whether a follow keeps the newest row in view, and the scroll value it last put the list
+    // at (-1: none yet); a value the user moved the list to ends the keeping.
+    bool m_followKeepsEnd = true;
+    int m_followEndValue = -1;
     QElapsedTimer m_gridClock;
     QPointer<CCheckDlg> m_checkDialog;
     QPointer<CDetailsDlg> m_detailsDialog;

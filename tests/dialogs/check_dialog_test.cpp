@@ -50,15 +50,26 @@ TEST(CheckDialog, ModelTextsAndColoursByLevel) {
               QColor(Qt::black));
 }
 
-// The title and the headers in the running language; the cells as the command line has them.
-TEST(CheckDialog, TitleAndHeadersInEachLanguage) {
+// The title, the headers, the level names and the counts in the running language; the other
+// cells as the command line has them.
+TEST(CheckDialog, TitleHeadersLevelsAndCountsInEachLanguage) {
     const struct {
         engine::UiLanguage language;
         QString title;
         QStringList headers;
+        QString level;
+        QString summary;
     } cases[] = {
-        {engine::UiLanguage::English, "Check", {"Level", "Code", "Offset", "Row", "Message"}},
-        {engine::UiLanguage::Chinese, "检查", {"级别", "代码", "偏移", "行", "信息"}},
+        {engine::UiLanguage::English,
+         "Check",
+         {"Level", "Code", "Offset", "Row", "Message"},
+         "error",
+         "1 error(s), 1 warning(s)"},
+        {engine::UiLanguage::Chinese,
+         "检查",
+         {"级别", "代码", "偏移", "行", "信息"},
+         "错误",
+         "1 个错误，1 个警告"},
     };
     const engine::UiLanguage saved = engine::CurrentUiLanguage();
     for (const auto& c : cases) {
@@ -70,7 +81,9 @@ TEST(CheckDialog, TitleAndHeadersInEachLanguage) {
         }
         EXPECT_EQ(dialog.windowTitle(), c.title);
         EXPECT_EQ(headers, c.headers);
-        EXPECT_EQ(dialog.model()->index(0, 0).data().toString(), "error");
+        EXPECT_EQ(dialog.model()->index(0, 0).data().toString(), c.level);
+        EXPECT_EQ(dialog.model()->index(0, 1).data().toString(), "E201");
+        EXPECT_EQ(dialog.summaryLabel()->text(), c.summary);
     }
     engine::SetUiLanguage(saved);
 }

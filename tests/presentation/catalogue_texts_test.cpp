@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Window, CatalogueTexts, ::testing::ValuesIn(kCases), []
 TEST(Catalogue, IdsWithoutAStringAreEmpty) {
     EXPECT_EQ(engine::ResourceString(100), "");
     EXPECT_EQ(engine::ResourceString(110), "");
-    EXPECT_EQ(engine::ResourceString(engine::ids::kDetailsTitle + 1), "");
+    EXPECT_EQ(engine::ResourceString(engine::ids::kRepairOverInput + 1), "");
     EXPECT_EQ(engine::ResourceString(-1), "");
 }
 

@@ -285,21 +285,24 @@ TEST(FollowSession, RowsOfCompleteTagsOnlyAndFindingsSoFar) {
     EXPECT_EQ(listener.messages, std::vector<std::string>{"Finish!"});
 }
 
-// onMetaData's duration and filesize describe the finished file: held against the part written
-// so far they would be false alarms, so the findings so far leave them out and the end has them.
+// onMetaData's duration, filesize and data rates describe the finished file: held against the
+// part written so far they would be false alarms, so the findings so far leave them out and the
+// end has them.
 TEST(FollowSession, FindingsSoFarLeaveOutWhatOnlyTheFinishedFileCanTell) {
     engine::SetUiLanguage(engine::UiLanguage::English);
     Bytes metaData = {0x02, 0x00, 0x0A};
     for (char c : std::string_view("onMetaData")) metaData.push_back(static_cast<std::uint8_t>(c));
-    metaData.insert(metaData.end(), {0x08, 0, 0, 0, 2});
+    metaData.insert(metaData.end(), {0x08, 0, 0, 0, 4});
     const auto number = [&](std::string_view key, std::initializer_list<std::uint8_t> value) {
         metaData.insert(metaData.end(), {0x00, static_cast<std::uint8_t>(key.size())});
         for (char c : key) metaData.push_back(static_cast<std::uint8_t>(c));
         metaData.push_back(0x00);
         metaData.insert(metaData.end(), value);
     };
-    number("duration", {0x40, 0x46, 0x80, 0, 0, 0, 0, 0});     // 45 s
-    number("filesize", {0x41, 0x2E, 0x84, 0x80, 0, 0, 0, 0});  // 1,000,000 bytes
+    number("duration", {0x40, 0x46, 0x80, 0, 0, 0, 0, 0});       // 45 s
+    number("filesize", {0x41, 0x2E, 0x84, 0x80, 0, 0, 0, 0});    // 1,000,000 bytes
+    number("videodatarate", {0x40, 0xC3, 0x88, 0, 0, 0, 0, 0});  // 10,000 kbit/s
+    number("audiodatarate", {0x40, 0xC3, 0x88, 0, 0, 0, 0, 0});
     metaData.insert(metaData.end(), {0x00, 0x00, 0x09});
     Bytes file = FlvHeader();
     AppendTagData(file, 18, 0, metaData);
@@ -324,14 +327,18 @@ TEST(FollowSession, FindingsSoFarLeaveOutWhatOnlyTheFinishedFileCanTell) {
     const std::optional<engine::StreamCheck> soFar = session.checkSoFar();
     ASSERT_TRUE(soFar.has_value());
     EXPECT_THAT(codes(*soFar), ::testing::Not(::testing::Contains("W701")));
-    EXPECT_THAT(codes(*soFar), ::testing::Not(::testing::Contains("W706")));
+    for (const char* code : {"W704", "W705", "W706"}) {
+        EXPECT_THAT(codes(*soFar), ::testing::Not(::testing::Contains(code)));
+    }
 
     folder.write("a.flv", file);
     session.FollowStep();
     session.EndFollow();
     ASSERT_NE(session.check(), nullptr);
     EXPECT_THAT(codes(*session.check()), ::testing::Contains("W701"));
-    EXPECT_THAT(codes(*session.check()), ::testing::Contains("W706"));
+    for (const char* code : {"W704", "W705", "W706"}) {
+        EXPECT_THAT(codes(*session.check()), ::testing::Contains(code));
+    }
 }
 
 // The hex panel can show the rows a follow adds while it goes on: each step carries the load on

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <string_view>
 
 #include "dialogs/check_findings_model.h"
 #include "dialogs/checkdlg.h"
@@ -91,6 +92,72 @@ TEST(RepairMenuTest, SavesTheCopyThenTellsTheOutcomeAndListsTheChanges) {
     EXPECT_EQ(title, "Repair");
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(window->controls().startButton->isEnabled());
+}
+
+// onMetaData with a duration of 45 s, then video tags whose timestamp goes back at row 3.
+Bytes MetaDataThenBackInTime() {
+    Bytes metaData = {0x02, 0x00, 0x0A};
+    for (char c : std::string_view("onMetaData")) metaData.push_back(static_cast<std::uint8_t>(c));
+    metaData.insert(metaData.end(), {0x08, 0, 0, 0, 1, 0x00, 0x08});
+    for (char c : std::string_view("duration")) metaData.push_back(static_cast<std::uint8_t>(c));
+    metaData.insert(metaData.end(), {0x00, 0x40, 0x46, 0x80, 0, 0, 0, 0, 0});  // 45 s
+    metaData.insert(metaData.end(), {0x00, 0x00, 0x09});
+    Bytes file = {'F', 'L', 'V', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0};  // video only
+    AppendTagData(file, 18, 0, metaData);
+    AppendTagData(file, 9, 0, {0x22, 0x00, 0x01, 0x02});
+    AppendTagData(file, 9, 80, {0x22, 0x00, 0x01, 0x02});
+    AppendTagData(file, 9, 20, {0x22, 0x00, 0x01, 0x02});
+    return file;
+}
+
+// The list of changes names the row of each change that lies in a listed tag (onMetaData is
+// row 0), none for one in the file header, and says how many changes there are, as the command
+// line does.
+TEST(RepairMenuTest, TheChangesNameTheirRowsAndCountThemselves) {
+    const struct {
+        const char* name;
+        Bytes file;
+        QStringList rows;
+        QString summary;
+    } cases[] = {
+        // The header's flags, the onMetaData written before the first tag, a tag.
+        {"header and tags",
+         BackInTime(),
+         {"", "0", "2"},
+         "3 change(s): 1 error(s), 2 warning(s) mended"},
+        {"onMetaData and a tag",
+         MetaDataThenBackInTime(),
+         {"0", "3"},
+         "2 change(s): 1 error(s), 1 warning(s) mended"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        MessageRecorder messages;
+        auto window = MakeWindow(folder.path());
+        window->show();
+        window->StartWith(QString::fromStdString(folder.write("in.flv", c.file).string()));
+        SavePathAnswer answer(QString::fromStdString((folder.path() / "out.flv").string()));
+        QStringList rows;
+        QString summary;
+        QTimer poll;
+        int polls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* changes = qobject_cast<CCheckDlg*>(QApplication::activeModalWidget());
+            if (changes) {
+                for (int row = 0; row < changes->model()->rowCount(); ++row) {
+                    rows << changes->model()->index(row, 3).data().toString();
+                }
+                summary = changes->summaryLabel()->text();
+                changes->close();
+            }
+            if (changes || ++polls > 250) poll.stop();
+        });
+        poll.start(20);
+        window->repairAction()->trigger();
+        poll.stop();
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(summary, c.summary) << c.name;
+    }
 }
 
 TEST(RepairMenuTest, CancelledWritesNothingAndRefusedSaysWhy) {

@@ -2,13 +2,20 @@
 // What the window tests share: the message boxes recorded instead of shown, the language of a
 // test put back afterwards, and a main window made from its layout.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/resource_strings.h"
 #include "hexview/hex_view.h"
@@ -35,6 +42,77 @@ public:
 
 private:
     QStringList m_texts;
+};
+
+// Closes the real message boxes of the windows while it lives, as a user at the keyboard: once a
+// box is shown and active (or a second later) it presses `key` where the keyboard focus is, and
+// notes what the box was like then. A box that does not close that way is closed after another
+// second, so that the test fails instead of hanging.
+class BoxCloser {
+public:
+    struct Seen {
+        QString text;
+        bool active = false;   // the box was the active window
+        bool focusIn = false;  // the keyboard focus was inside it
+        QWindow* transientParent = nullptr;
+    };
+
+    explicit BoxCloser(Qt::Key key) : m_key(key) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start(20);
+    }
+    BoxCloser(const BoxCloser&) = delete;
+    BoxCloser& operator=(const BoxCloser&) = delete;
+
+    const std::vector<Seen>& seen() const { return m_seen; }
+    // Boxes that the key did not close.
+    int stuck() const { return m_stuck; }
+
+private:
+    void Poll() {
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) {
+                box = found;
+            }
+        }
+        if (!box) {
+            m_waits = 0;
+            return;
+        }
+        if (box != m_current) {
+            m_current = box;
+            m_waits = 0;
+            m_pressed = false;
+        }
+        ++m_waits;
+        if (!m_pressed) {
+            // The window system activates a window a moment after it is shown.
+            QWidget* focus = QApplication::focusWidget();
+            const bool active = QApplication::activeWindow() == box;
+            const bool focusIn = focus != nullptr && box->isAncestorOf(focus);
+            if (!(active && focusIn) && m_waits < 50) return;
+            m_seen.push_back(
+                {box->text(), active, focusIn,
+                 box->windowHandle() ? box->windowHandle()->transientParent() : nullptr});
+            m_pressed = true;
+            QWidget* target = focus ? focus : QApplication::activeWindow();
+            if (target) QTest::keyClick(target, m_key);
+            return;
+        }
+        if (m_waits > 100) {
+            ++m_stuck;
+            box->done(0);
+        }
+    }
+
+    Qt::Key m_key;
+    QTimer m_poll;
+    QPointer<QMessageBox> m_current;
+    int m_waits = 0;
+    bool m_pressed = false;
+    int m_stuck = 0;
+    std::vector<Seen> m_seen;
 };
 
 // Sets the running language for one test.

@@ -75,9 +75,11 @@ StreamCheck StreamCheck::FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) c
 }
 
 void StreamCheck::LeaveOutFinishedFileClaims() {
-    // Both are found only at the end of a walk.
+    // These hold onMetaData against the whole file: the data rates of the first seconds of a
+    // live stream are far from its average, so mid-walk they would be false alarms.
     std::erase_if(m_findings, [](const CheckFinding& f) {
-        return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code;
+        return f.code == codes::kMetaDuration.code || f.code == codes::kMetaFilesize.code ||
+               f.code == codes::kMetaVideoRate.code || f.code == codes::kMetaAudioRate.code;
     });
 }
 

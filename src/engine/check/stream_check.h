@@ -45,11 +45,11 @@ public:
 
     // A copy of this check, ended as if the walk ended now with `walkEnd` at `endOfData`: the
     // findings so far of a walk that goes on (a file still being written). onMetaData's
-    // duration and filesize describe the finished file, so they are not held against the part
-    // written so far.
+    // duration, filesize and data rates describe the finished file, so they are not held
+    // against the part written so far.
     StreamCheck FinishedCopy(WalkEnd walkEnd, std::int64_t endOfData) const;
     // Leaves out the findings of what onMetaData says of the finished file (duration,
-    // filesize), for a check of only part of it.
+    // filesize, data rates), for a check of only part of it.
     void LeaveOutFinishedFileClaims();
 
     // In file order once the walk has ended (in the order found while it runs).

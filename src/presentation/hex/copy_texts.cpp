@@ -1,5 +1,7 @@
 #include "presentation/hex/copy_texts.h"
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 
 std::string GroupedDecimal(std::uint64_t value) {
@@ -13,9 +15,11 @@ std::string GroupedDecimal(std::uint64_t value) {
 }
 
 std::string CopyRefusedMessage(std::uint64_t characters, std::uint64_t limit) {
-    return "The selection holds " + GroupedDecimal(characters) +
-           " characters, too many to copy: at most " + GroupedDecimal(limit) +
-           " characters can be copied at once.";
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    return std::string(ResourceString(ids::kCopyRefusedHolds)) + GroupedDecimal(characters) +
+           std::string(ResourceString(ids::kCopyRefusedAtMost)) + GroupedDecimal(limit) +
+           std::string(ResourceString(ids::kCopyRefusedAtOnce));
 }
 
 }  // namespace presentation

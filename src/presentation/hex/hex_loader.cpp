@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/resource_strings.h"
+
 namespace presentation {
 namespace {
 
@@ -45,6 +47,16 @@ HexLoadResult PassOn(HexStore& store, std::uint64_t ticket, std::uint64_t lastBy
 }
 
 }  // namespace
+
+std::string_view HexMessageText(std::string_view message) {
+    using engine::ResourceString;
+    namespace ids = engine::ids;
+    if (message == kHexFileCutMessage) return ResourceString(ids::kHexFileCut);
+    if (message == kHexFileChangedMessage) return ResourceString(ids::kHexFileChanged);
+    if (message == kHexReadFailedMessage) return ResourceString(ids::kHexReadFailed);
+    if (message == kHexOutOfMemoryMessage) return ResourceString(ids::kHexOutOfMemory);
+    return message;
+}
 
 std::uint64_t HexLoadEnd(std::uint64_t lastByte) {
     const std::uint64_t blockLast = lastByte | (kBlockBytes - 1);

@@ -29,6 +29,10 @@ inline constexpr std::string_view kHexReadFailedMessage =
 inline constexpr std::string_view kHexOutOfMemoryMessage =
     "Not enough memory: this tag's bytes could not be loaded!";
 
+// The four messages above of a file that was cut, changed or could not be read, as the string
+// table has them in the running language (the English ones are these); any other text as it is.
+std::string_view HexMessageText(std::string_view message);
+
 enum class HexLoadResult {
     Loaded,         // up to the block after lastByte, or to the end of the file
     NothingToLoad,  // no segment: the store was emptied and the file not opened

@@ -1,5 +1,6 @@
 #include "presentation/texts/check_rows.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -24,10 +25,22 @@ std::string_view CheckColumnHeader(int column) {
     return engine::ResourceString(kHeaders[column]);
 }
 
+std::string_view CheckLevelText(engine::CheckLevel level) {
+    switch (level) {
+        case engine::CheckLevel::Error:
+            return engine::ResourceString(engine::ids::kLevelError);
+        case engine::CheckLevel::Warning:
+            return engine::ResourceString(engine::ids::kLevelWarning);
+        case engine::CheckLevel::Info:
+            return engine::ResourceString(engine::ids::kLevelInfo);
+    }
+    return {};
+}
+
 std::string CheckCellText(const engine::CheckFinding& finding, int column) {
     switch (column) {
         case kCheckColumnLevel:
-            return std::string(engine::LevelName(finding.level));
+            return std::string(CheckLevelText(finding.level));
         case kCheckColumnCode:
             return std::string(finding.code);
         case kCheckColumnOffset: {
@@ -58,8 +71,35 @@ RowColours CheckRowColours(engine::CheckLevel level) {
     return {{255, 255, 255}, black};
 }
 
-std::string CheckSummaryText(std::size_t errors, std::size_t warnings) {
-    return std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)";
+std::string CheckSummaryText(std::size_t errors, std::size_t warnings,
+                             engine::UiLanguage language) {
+    return std::to_string(errors) +
+           std::string(engine::ResourceString(engine::ids::kFindingsErrors, language)) +
+           std::to_string(warnings) +
+           std::string(engine::ResourceString(engine::ids::kFindingsWarnings, language));
+}
+
+void NameTagRows(std::vector<engine::CheckFinding>& findings, const engine::SegmentList& segments,
+                 std::size_t listedRows) {
+    const std::size_t last = std::min(segments.size(), listedRows + 1);
+    if (last < 2) return;
+    for (engine::CheckFinding& finding : findings) {
+        if (finding.row != engine::kNoRow) continue;
+        // The first listed segment that ends at or after the offset.
+        std::size_t low = 1;
+        std::size_t high = last;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (segments[middle].endPos < finding.offset) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        if (low < last && segments[low].beginPos <= finding.offset) {
+            finding.row = static_cast<std::int32_t>(low - 1);
+        }
+    }
 }
 
 }  // namespace presentation

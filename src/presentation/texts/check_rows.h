@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/check/check_finding.h"
+#include "engine/resource_strings.h"
+#include "engine/segment_list.h"
 #include "presentation/texts/tag_rows.h"
 
 namespace presentation {
@@ -27,17 +30,29 @@ enum CheckColumn : int {
 };
 
 // In the running language: "Level", "Code", "Offset", "Row", "Message", or "级别", "代码",
-// "偏移", "行", "信息". The cells stay as the command line prints them.
+// "偏移", "行", "信息".
 std::string_view CheckColumnHeader(int column);
 
-// The level as the command line prints it, the code, the offset as 0x%08x, the tag list row
-// (empty where no tag applies) and the message.
+// The level in the running language: "error", "warning", "info" as the command line prints
+// them, or "错误", "警告", "信息".
+std::string_view CheckLevelText(engine::CheckLevel level);
+
+// The level (CheckLevelText), the code, the offset as 0x%08x, the tag list row (empty where no
+// tag applies) and the message, as the command line prints them.
 std::string CheckCellText(const engine::CheckFinding& finding, int column);
+
+// Gives each finding without a row the row of the listed tag its offset lies in: segment k of
+// `segments` is row k - 1, and only the first `listedRows` rows are listed. An offset in the
+// file header or in bytes no segment holds keeps no row.
+void NameTagRows(std::vector<engine::CheckFinding>& findings, const engine::SegmentList& segments,
+                 std::size_t listedRows);
 
 // Black on light red for errors, light yellow for warnings, light blue for information.
 RowColours CheckRowColours(engine::CheckLevel level);
 
-// "N error(s), M warning(s)", as the command line ends its report.
-std::string CheckSummaryText(std::size_t errors, std::size_t warnings);
+// "N error(s), M warning(s)", as the command line ends its report, or in the Chinese layout
+// "N 个错误，M 个警告".
+std::string CheckSummaryText(std::size_t errors, std::size_t warnings,
+                             engine::UiLanguage language = engine::UiLanguage::English);
 
 }  // namespace presentation

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "window/widgets/elided_tip_delegate.h"
 
@@ -115,6 +116,40 @@ void PropertyGrid::addGroup(Group group) {
     const int at = m_model->rowCount() - 1;
     m_view->setFirstColumnSpanned(at, QModelIndex(), true);
     m_view->expand(m_model->index(at, 0));
+}
+
+void PropertyGrid::refreshGroup(const QString& name, const QList<Item>& items) {
+    QStandardItem* group = nullptr;
+    for (int row = 0; row < m_model->rowCount() && !group; ++row) {
+        if (m_model->item(row)->text() == name) group = m_model->item(row);
+    }
+    if (!group) {
+        Group added = createGroup(name);
+        for (const Item& item : items) addItem(*added, item.name, item.value, item.description);
+        addGroup(std::move(added));
+        return;
+    }
+    const int kept = std::min(group->rowCount(), static_cast<int>(items.size()));
+    for (int row = 0; row < kept; ++row) {
+        const Item& item = items[row];
+        QStandardItem* nameItem = group->child(row, 0);
+        QStandardItem* valueItem = group->child(row, 1);
+        if (nameItem->text() != item.name) nameItem->setText(item.name);
+        if (nameItem->data(kDescriptionRole).toString() != item.description) {
+            nameItem->setData(item.description, kDescriptionRole);
+            valueItem->setData(item.description, kDescriptionRole);
+        }
+        if (valueItem->data(kOriginalValueRole).toString() != item.value) {
+            // The original first, so that the new text is not taken for an edit.
+            valueItem->setData(item.value, kOriginalValueRole);
+            valueItem->setText(item.value);
+        }
+    }
+    if (group->rowCount() > kept) group->removeRows(kept, group->rowCount() - kept);
+    for (qsizetype row = kept; row < items.size(); ++row) {
+        addItem(*group, items[row].name, items[row].value, items[row].description);
+    }
+    if (m_view->currentIndex().isValid()) showDescription();
 }
 
 void PropertyGrid::removeAll() {

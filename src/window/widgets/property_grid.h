@@ -3,6 +3,7 @@
 // optional description area under the items. Values are texts the user may edit in place; an
 // edited value is shown in bold. Nothing reads a value back.
 
+#include <QList>
 #include <QStandardItem>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,16 @@ public:
     void addGroup(Group group);
     // Removes and deletes every group with its items.
     void removeAll();
+
+    struct Item {
+        QString name;
+        QString value;
+        QString description;
+    };
+    // Brings the top-level group `name` to `items` in place (the group is added below the
+    // others when missing): only items that changed are touched, so the scroll position, the
+    // selection and a value the user edited (where the new one is still the old) stay.
+    void refreshGroup(const QString& name, const QList<Item>& items);
 
     QTreeView* view() const { return m_view; }
     QStandardItemModel* model() const { return m_model; }
