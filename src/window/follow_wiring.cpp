@@ -28,7 +28,7 @@ void CVexlorDlg::SetUpFollow() {
 void CVexlorDlg::BeginFollowAfterStart() {
     m_followingCapture = !m_session.filePath().empty() &&
                          m_session.filePath() == m_session.captureFilePath() &&
-                         m_capture.state() == capture::CaptureState::Capturing;
+                         m_capturePanel.controller().state() == capture::CaptureState::Capturing;
     // Whatever the list showed before, a follow begins at its newest row: the user could not
     // scroll while the Start ran.
     m_followKeepsEnd = true;
@@ -110,5 +110,7 @@ void CVexlorDlg::EndFollow() {
 
 void CVexlorDlg::CaptureStopped() {
     // The capture's file is complete: one last walk.
-    if (m_followingCapture && m_capture.state() != capture::CaptureState::Capturing) EndFollow();
+    if (m_followingCapture &&
+        m_capturePanel.controller().state() != capture::CaptureState::Capturing)
+        EndFollow();
 }

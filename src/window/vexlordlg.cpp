@@ -100,8 +100,7 @@ void CVexlorDlg::setMessageHook(MessageHook hook) {
 CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
     : QDialog(parent),
       m_dataFolder(
-          app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
-      m_capture(m_dataFolder, CaptureCallbacks()) {
+          app::dataFolderFor(programFolder, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
     InitResources();
     m_icon = QIcon(QStringLiteral(":/pictures/vexlor.png"));
 }
@@ -109,7 +108,7 @@ CVexlorDlg::CVexlorDlg(const std::string& programFolder, QWidget* parent)
 CVexlorDlg::~CVexlorDlg() {
     // No thread may post to a window that is going: the capture's watcher and the loader are
     // stopped and joined first.
-    m_capture.Close();
+    m_capturePanel.close();
     m_session.StopLoader();
     m_inspections.waitForNone();
     if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
@@ -230,6 +229,18 @@ void CVexlorDlg::SetUpLayout() {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
+void CVexlorDlg::OnRtmpStart() {
+    m_capturePanel.start();
+}
+
+void CVexlorDlg::OnRtmpStop() {
+    m_capturePanel.stop();
+}
+
+void CVexlorDlg::OnNotify() {
+    m_capturePanel.notify();
+}
+
 void CVexlorDlg::ConnectCommands() {
     const MainControls& c = m_controls;
     connect(c.startButton, &QPushButton::clicked, this, &CVexlorDlg::OnStart);
@@ -244,6 +255,11 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
     connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
     connect(c.rtmpStopButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStop);
+    m_capturePanel.setControls(
+        {c.pathEdit, c.rtmpStartButton, c.rtmpStopButton, c.sizeLabel, c.sizeCaption});
+    connect(&m_capturePanel, &CapturePanel::message, this, &CVexlorDlg::showMessage);
+    // The follow of a capture's file ends with the capture.
+    connect(&m_capturePanel, &CapturePanel::stepApplied, this, &CVexlorDlg::CaptureStopped);
     // Shift+F10 opens the context menu as the Menu key does, at the control that has the focus.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
@@ -273,7 +289,7 @@ void CVexlorDlg::done(int result) {
     // the window. A follow stops here too; its files close with the session.
     if (m_followTimer) m_followTimer->stop();
     CloseFollowFindings();
-    m_capture.Close();
+    m_capturePanel.close();
     QDialog::done(result);
 }
 
@@ -357,7 +373,7 @@ void CVexlorDlg::dropEvent(QDropEvent* event) {
 void CVexlorDlg::OnDropFiles(const QList<QUrl>& urls) {
     const MainControls& c = m_controls;
     if (!c.pathEdit->isEnabled()) {
-        showMessage(FromUtf8(m_capture.RunningMessage()));
+        showMessage(FromUtf8(m_capturePanel.controller().RunningMessage()));
         return;
     }
     // The first local file; anything else that came with it is ignored.

@@ -27,6 +27,7 @@
 #include "presentation/analysis_session.h"
 #include "presentation/hex/hex_bytes.h"
 #include "window/busy_window.h"
+#include "window/capture_panel.h"
 #include "window/hand_over.h"
 #include "window/main_controls.h"
 #include "window/widgets/property_grid.h"
@@ -137,10 +138,12 @@ public:
     QRect fullRect() const { return m_fullRect; }
     QRect compactRect() const { return m_compactRect; }
     bool analysing() const { return m_analysing; }
-    const capture::CaptureController& captureController() const { return m_capture; }
+    const capture::CaptureController& captureController() const {
+        return m_capturePanel.controller();
+    }
     // How the window's HTTP captures connect and how long they wait for media, from now on.
     void setHttpOptions(capture::HttpOptions options) {
-        m_capture.setHttpOptions(std::move(options));
+        m_capturePanel.setHttpOptions(std::move(options));
     }
 
 protected:
@@ -155,11 +158,7 @@ private:
     void OnRowAdded(std::int32_t row) override;
     void OnLoaderMessage(std::string_view text) override;
 
-    capture::CaptureController::Callbacks CaptureCallbacks();
     void ConnectNotifications();
-    void ApplyCaptureStep(const capture::CaptureStep& step);
-    // The watcher's size text of capture `captureId`, handed to this thread.
-    void WatchCaptureFile(std::uint64_t captureId, const QString& sizeText);
 
     void SetUpLayout();
     void SetUpTagList();
@@ -258,5 +257,5 @@ private:
     // After the session: destroyed first, as it reads the session's rows.
     std::unique_ptr<TagListModel> m_tagListModel;
     // Last: the first to go, so its watcher has stopped before anything it reports to.
-    capture::CaptureController m_capture;
+    CapturePanel m_capturePanel{m_dataFolder, m_handOver, m_session};
 };
