@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 
 namespace cli {
 

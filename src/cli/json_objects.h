@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "cli/row_texts.h"
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "presentation/analysis_session.h"
 
 namespace cli {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "engine/check/stream_check.h"
 #include "engine/file_summary.h"
-#include "engine/stream_check.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 
 class CheckFindingsModel : public QAbstractTableModel {
     Q_OBJECT

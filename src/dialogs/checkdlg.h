@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 
 QT_BEGIN_NAMESPACE
 class QLabel;

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/check/stream_check.h"
 #include "engine/flv_parser.h"
-#include "engine/stream_check.h"
 #include "engine/tag_listener.h"
 #include "engine/timeline_observer.h"
 #include "presentation/hex/hex_loader.h"

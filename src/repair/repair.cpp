@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "engine/byte_writer.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 #include "engine/flv_format.h"
 #include "engine/flv_parser.h"
-#include "engine/stream_check.h"
 #include "repair/output_file.h"
 #include "repair/repair_planner.h"
 #include "repair/repair_texts.h"

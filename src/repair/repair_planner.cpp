@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/byte_reader.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
 #include "engine/code_tables.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"

@@ -1,6 +1,6 @@
 #include "repair/repair_texts.h"
 
-#include "engine/check_text.h"
+#include "engine/check/check_text.h"
 #include "engine/resource_strings.h"
 
 namespace repair {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/byte_reader.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/flv_format.h"
 

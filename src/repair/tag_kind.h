@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "engine/tag_observer.h"
 
 namespace repair {

@@ -1,7 +1,7 @@
 // "Timeline…": the charts of the latest Start's timeline; a click on a step selects the first
 // row of that step in the tag list.
 #include "dialogs/timelinedlg.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "presentation/chart/timeline_chart.h"
 #include "window/vexlordlg.h"
 

@@ -15,7 +15,7 @@
 #include "capture/capture_url.h"
 #include "capture/format_file_size.h"
 #include "capture/rtmpdump.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "engine_test_support.h"
 #include "http_server.h"
 #include "rtmp_server.h"

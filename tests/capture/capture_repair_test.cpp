@@ -12,8 +12,8 @@
 #include <regex>
 #include <vector>
 
+#include "engine/check/stream_check.h"
 #include "engine/flv_parser.h"
-#include "engine/stream_check.h"
 #include "repair/repair.h"
 #include "rtmp_server.h"
 #include "test_process.h"

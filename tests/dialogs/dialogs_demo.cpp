@@ -16,9 +16,9 @@
 #include "dialogs/checkdlg.h"
 #include "dialogs/tarvoaudio.h"
 #include "dialogs/tarvovideo.h"
+#include "engine/check/stream_check.h"
 #include "engine/flv_parser.h"
 #include "engine/resource_strings.h"
-#include "engine/stream_check.h"
 
 namespace {
 

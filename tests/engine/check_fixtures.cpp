@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/check_codes.h"
+#include "engine/check/check_codes.h"
 
 using namespace flvtest;
 

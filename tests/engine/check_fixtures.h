@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "flv_builder.h"
 
 namespace checkfixtures {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 
+#include "engine/check/stream_check.h"
 #include "engine/enhanced_picture_size.h"
-#include "engine/stream_check.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "check_fixtures.h"
+#include "engine/check/stream_check.h"
 #include "engine/file_summary.h"
-#include "engine/stream_check.h"
 #include "engine_test_support.h"
 
 namespace flvtest {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/check_finding.h"
-#include "engine/stream_check.h"
+#include "engine/check/check_finding.h"
+#include "engine/check/stream_check.h"
 #include "flv_builder.h"
 
 namespace repairtest {

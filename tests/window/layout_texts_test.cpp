@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "presentation/hex/copy_texts.h"
 #include "presentation/hex/hex_loader.h"
 #include "presentation/texts/check_rows.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "engine/resource_strings.h"
 #include "engine/segment_list.h"
 #include "presentation/texts/tag_rows.h"

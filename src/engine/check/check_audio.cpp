@@ -1,9 +1,9 @@
 // The stream check of classic audio tags: AAC's AudioSpecificConfig and the frames after it.
 
 #include "engine/aac_config.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
-#include "engine/stream_check.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 
 namespace engine {
 

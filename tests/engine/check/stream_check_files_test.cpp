@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/avc_sps.h"
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;

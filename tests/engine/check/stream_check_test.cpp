@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "check_fixtures.h"
-#include "engine/check_codes.h"
-#include "engine/stream_check.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/stream_check.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;

@@ -8,11 +8,11 @@
 #include <span>
 
 #include "engine/byte_reader.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/enhanced_picture_size.h"
-#include "engine/stream_check.h"
 
 namespace engine {
 

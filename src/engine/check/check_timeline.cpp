@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
-#include "engine/stream_check.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 
 namespace engine {
 

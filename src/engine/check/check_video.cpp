@@ -2,12 +2,12 @@
 // NAL units inside them.
 
 #include "engine/byte_reader.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 #include "engine/code_tables.h"
 #include "engine/flv_format.h"
 #include "engine/legacy_picture_size.h"
-#include "engine/stream_check.h"
 
 namespace engine {
 

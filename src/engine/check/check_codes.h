@@ -2,7 +2,7 @@
 // Every code of the stream check, in one place. A code keeps its meaning for good: a check
 // that changes gets a new code. docs/checks.md explains each.
 
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 
 namespace engine::codes {
 

@@ -1,11 +1,11 @@
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/byte_reader.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
 #include "engine/code_tables.h"
 #include "engine/flv_format.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/avc_sps.h"
-#include "engine/check_finding.h"
+#include "engine/check/check_finding.h"
 #include "engine/repeated_tag.h"
 #include "engine/tag_observer.h"
 #include "engine/timeline_observer.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "engine/amf_document.h"
-#include "engine/check_codes.h"
-#include "engine/check_text.h"
-#include "engine/stream_check.h"
+#include "engine/check/check_codes.h"
+#include "engine/check/check_text.h"
+#include "engine/check/stream_check.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/stream_check.h"
+#include "engine/check/stream_check.h"
 #include "engine_test_support.h"
 
 using namespace flvtest;
