@@ -91,7 +91,9 @@ TEST(TimelineMenuTest, OpenChartsGrowWhileFollowing) {
     auto window = MakeWindow(folder.path());
     window->show();
     window->followAction()->setChecked(true);
-    testing_growth::GrowingFile writer(whole, grown, 5, std::chrono::milliseconds(30));
+    // Pauses long enough that the writer is still going when the dialog opens, even under a
+    // sanitizer on a loaded machine: the test is of the charts growing after they opened.
+    testing_growth::GrowingFile writer(whole, grown, 5, std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::file_size(grown) > 0; }, 10000));
     window->StartWith(QString::fromStdString(grown.string()));
     ASSERT_TRUE(window->session().following());
