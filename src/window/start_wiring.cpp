@@ -40,7 +40,7 @@ void CVexlorDlg::OnStart() {
     EndFollow();
     CloseFollowFindings();
     const MainControls& c = m_controls;
-    ++m_startNumber;
+    m_hexPanel.newStart();
 
     ResetViews();
     presentation::StartOptions options;
@@ -76,14 +76,6 @@ void CVexlorDlg::OnStart() {
     ShowInfoGroups();
     if (follow) BeginFollowAfterStart();
     if (closeAsked) close();
-}
-
-void CVexlorDlg::ShowHexLoad() {
-    if (m_session.loaderRunning()) {
-        ShowLoaderProgress();
-        m_loaderTimer->start();
-    }
-    m_controls.hexView->viewport()->update();
 }
 
 void CVexlorDlg::ResetViews() {

@@ -56,9 +56,6 @@ constexpr char kBrowseFilter[] = "FLV Files (*.flv);;All Files (*)";
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
 
-// How often the hex loader's progress is shown while it reads.
-constexpr int kLoaderProgressIntervalMs = 100;
-
 // Makes a window transient for `over`'s when it is shown: the show event comes after Qt has
 // set the window's own parent as the transient one (exec() and the modality do so) and before
 // the window system shows it.
@@ -110,7 +107,7 @@ CVexlorDlg::~CVexlorDlg() {
     // stopped and joined first.
     m_capturePanel.close();
     m_session.StopLoader();
-    m_inspections.waitForNone();
+    m_hexPanel.waitForInspections();
     if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
 }
 
@@ -200,10 +197,6 @@ void CVexlorDlg::OnInitDialog() {
     QPalette palette = m_controls.hexView->palette();
     palette.setColor(QPalette::Text, Qt::black);
     m_controls.hexView->setPalette(palette);
-
-    m_loaderTimer = new QTimer(this);
-    m_loaderTimer->setInterval(kLoaderProgressIntervalMs);
-    connect(m_loaderTimer, &QTimer::timeout, this, &CVexlorDlg::ShowLoaderProgress);
 }
 
 void CVexlorDlg::SetUpLayout() {
@@ -243,6 +236,34 @@ void CVexlorDlg::OnRepair() {
     if (closeAsked) close();
 }
 
+void CVexlorDlg::OnHexViewToggle() {
+    m_hexPanel.toggle();
+}
+
+void CVexlorDlg::OnShowAll() {
+    m_hexPanel.showAll();
+}
+
+void CVexlorDlg::OnCopyRefused(quint64 characters) {
+    m_hexPanel.copyRefused(characters);
+}
+
+void CVexlorDlg::OnHexFileChanged() {
+    m_hexPanel.fileChanged();
+}
+
+void CVexlorDlg::OnTagListClick(const QModelIndex& index) {
+    if (index.isValid()) m_hexPanel.inspectRow(index.row());
+}
+
+void CVexlorDlg::OnLoaderMessage(std::string_view text) {
+    m_hexPanel.loaderMessage(text);
+}
+
+void CVexlorDlg::ShowHexLoad() {
+    m_hexPanel.showLoad();
+}
+
 void CVexlorDlg::OnRtmpStart() {
     m_capturePanel.start();
 }
@@ -267,6 +288,8 @@ void CVexlorDlg::ConnectCommands() {
     connect(c.tagList, &QAbstractItemView::clicked, this, &CVexlorDlg::OnTagListClick);
     connect(c.videoAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnVideoAnalysis);
     connect(c.audioAnalysisButton, &QPushButton::clicked, this, &CVexlorDlg::OnAudioAnalysis);
+    m_hexPanel.setControls({c.hexView, c.hexLoadProgress, c.hexToggleButton, c.separator});
+    connect(&m_hexPanel, &HexPanel::message, this, &CVexlorDlg::showMessage);
     connect(c.rtmpStartButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStart);
     connect(c.rtmpStopButton, &QPushButton::clicked, this, &CVexlorDlg::OnRtmpStop);
     m_capturePanel.setControls(
@@ -344,13 +367,7 @@ void CVexlorDlg::SetUpTagList() {
 }
 
 void CVexlorDlg::TakeWindowRects() {
-    if (!m_fullRect.isNull()) return;
-    // The client area: on X11 the frame belongs to the window manager and does not exist before
-    // the window is shown. The compact window ends with the separator.
-    m_fullRect = QRect(pos(), size());
-    m_compactRect = m_fullRect;
-    m_compactRect.setRight(m_fullRect.left() + m_controls.separator->geometry().right());
-    setFixedSize(m_compactRect.size());
+    m_hexPanel.takeWindowRects();
 }
 
 void CVexlorDlg::contextMenuEvent(QContextMenuEvent* event) {

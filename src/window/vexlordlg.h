@@ -29,6 +29,7 @@
 #include "window/busy_window.h"
 #include "window/capture_panel.h"
 #include "window/hand_over.h"
+#include "window/hex_panel.h"
 #include "window/main_controls.h"
 #include "window/repair_action.h"
 #include "window/widgets/property_grid.h"
@@ -44,19 +45,6 @@ namespace Ui {
 class VexlorDlgChinese;
 class VexlorDlgEnglish;
 }  // namespace Ui
-
-// The inspection threads that run; the window waits for them before it goes.
-class InspectionCount {
-public:
-    void begin();
-    void end();
-    void waitForNone();
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_none;
-    int m_running = 0;
-};
 
 class CVexlorDlg : public QDialog, private presentation::SessionListener {
     Q_OBJECT
@@ -138,8 +126,8 @@ public:
     QAction* timelineAction() const { return m_timelineAction; }
     QAction* followAction() const { return m_followAction; }
     // The window's client rectangles with and without the hex panel.
-    QRect fullRect() const { return m_fullRect; }
-    QRect compactRect() const { return m_compactRect; }
+    QRect fullRect() const { return m_hexPanel.fullRect(); }
+    QRect compactRect() const { return m_hexPanel.compactRect(); }
     bool analysing() const { return m_analysing; }
     const capture::CaptureController& captureController() const {
         return m_capturePanel.controller();
@@ -178,11 +166,6 @@ private:
     void ShowInfoGroups();
     // The grid's groups brought to the session's items in place (a follow's steps).
     void RefreshInfoGroups();
-    // The inspection of one click, on its own thread: shows the segment [begin, end] once its
-    // last byte is loaded, else says why not: the file is still being read, or was cut.
-    void ShowTagHex(std::uint64_t begin, std::uint64_t end, std::uint64_t startNumber);
-    void FormatTagHex(const presentation::HexBytes& bytes, std::uint64_t begin, std::uint64_t end);
-    void ShowLoaderProgress();
     void ShowHexLoad();
     void SelectRow(int row);
 
@@ -238,15 +221,6 @@ private:
 
     PropertyGrid::Group m_metaGroup;
     PropertyGrid::Group m_statsGroup;
-    QRect m_fullRect;
-    QRect m_compactRect;
-    // How far the opening of the hex panel moved the window left; it moves back on closing.
-    int m_hexPanelShift = 0;
-
-    // Counts the Starts, so that an inspection of an earlier file is not shown.
-    std::uint64_t m_startNumber = 0;
-    InspectionCount m_inspections;
-    QTimer* m_loaderTimer = nullptr;
 
     bool m_analysing = false;
     BusyWindow m_busy{*this};
@@ -256,6 +230,7 @@ private:
 
     presentation::AnalysisSession m_session{*this};
     RepairAction m_repair{*this, m_session};
+    HexPanel m_hexPanel{*this, m_session, m_handOver};
     // After the session: destroyed first, as it reads the session's rows.
     std::unique_ptr<TagListModel> m_tagListModel;
     // Last: the first to go, so its watcher has stopped before anything it reports to.
