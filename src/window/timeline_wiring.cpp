@@ -16,6 +16,6 @@ void CVexlorDlg::OnTimeline() {
                 SelectRow(*row);
             }
         });
-    m_timelineDialog = &dialog;
+    m_follow.setTimelineDialog(&dialog);
     dialog.exec();
 }

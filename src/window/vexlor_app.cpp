@@ -51,6 +51,7 @@ bool CVexlorApp::InitInstance() {
         CVexlorDlg* dialog = window.get();
         QTimer::singleShot(0, dialog, [dialog, file = m_startFile] { dialog->StartWith(file); });
     }
+    window->OnInitDialog();
     window->exec();
 
     settings.reset();

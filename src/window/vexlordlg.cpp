@@ -55,6 +55,12 @@ namespace {
 constexpr char kBrowseFilter[] = "FLV Files (*.flv);;All Files (*)";
 // The widths of the tag list's columns, in pixels.
 constexpr int kColumnWidths[presentation::kColumnCount] = {50, 75, 75, 75, 75, 150};
+// While an analysis runs, the window is repainted at most this often.
+constexpr int kProgressIntervalMs = 50;
+// ... and the clock is read once every this many rows: reading it for each row cost more than a
+// row's own work on a long walk, and beyond this its cost is nothing. A walk of large tags from
+// a slow disk still gets this many rows within the interval or not far past it.
+constexpr std::uint32_t kRowsPerClockRead = 1024;
 
 // Makes a window transient for `over`'s when it is shown: the show event comes after Qt has
 // set the window's own parent as the transient one (exec() and the modality do so) and before
@@ -111,11 +117,6 @@ CVexlorDlg::~CVexlorDlg() {
     if (m_controls.tagList) m_controls.tagList->setModel(nullptr);
 }
 
-int CVexlorDlg::exec() {
-    OnInitDialog();
-    return QDialog::exec();
-}
-
 void CVexlorDlg::showMessage(const QString& text) {
     if (const MessageHook& hook = MessageHookSlot()) {
         hook(text);
@@ -127,8 +128,8 @@ void CVexlorDlg::showMessage(const QString& text) {
                        Qt::WindowCloseButtonHint);
     // A window manager keeps a dialog above the window it is transient for: over an open
     // findings dialog of a follow, which is the window's too, the box stands above that one.
-    TransientOver over(m_checkDialog && m_checkDialog->isVisible() ? m_checkDialog.data()
-                                                                   : nullptr);
+    CCheckDlg* findings = m_follow.findings();
+    TransientOver over(findings && findings->isVisible() ? findings : nullptr);
     box.installEventFilter(&over);
     if (!m_busy.busy()) {
         box.exec();
@@ -177,10 +178,16 @@ void CVexlorDlg::OnInitDialog() {
     m_timelineAction = new QAction(FromUtf8(presentation::TimelineMenuText()), this);
     m_timelineAction->setEnabled(false);
     connect(m_timelineAction, &QAction::triggered, this, &CVexlorDlg::OnTimeline);
-    SetUpFollow();
+    m_follow.setUp();
+    connect(&m_follow, &FollowFeature::lastWalkBegins, this, &CVexlorDlg::BeginAnalysisFeedback);
+    connect(&m_follow, &FollowFeature::lastWalkEnded, this,
+            [this](bool& closeAsked) { closeAsked = EndAnalysisFeedback(); });
+    connect(&m_follow, &FollowFeature::ended, &m_hexPanel, &HexPanel::showLoad);
+    connect(&m_follow, &FollowFeature::rowActivated, this, &CVexlorDlg::SelectRow);
 
     // The grid took its settings from the layout and stays empty until the first Start.
     SetUpTagList();
+    m_follow.setControls({m_controls.tagList, m_tagListModel.get(), m_controls.propertyGrid});
 
     // The list starts limited: a first look at a large file should not wait for every row.
     m_controls.limitCheck->setChecked(true);
@@ -234,6 +241,54 @@ void CVexlorDlg::OnRepair() {
     const bool closeAsked = EndAnalysisFeedback();
     m_repair.showOutcome(result, static_cast<std::size_t>(m_tagListModel->rowCount()));
     if (closeAsked) close();
+}
+
+void CVexlorDlg::BeginAnalysisFeedback() {
+    m_analysing = true;
+    m_progressFileSize = -1;
+    m_controls.startButton->setEnabled(false);
+    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(false);
+    m_controls.analysisProgress->setValue(0);
+    m_controls.analysisProgress->show();
+    m_busy.begin();
+    m_progressClock.start();
+    m_rowsSinceClockRead = 0;
+}
+
+void CVexlorDlg::OnRowAdded(std::int32_t row) {
+    m_tagListModel->rowAdded(row);
+    // A follow step shows its rows when it has walked them.
+    if (!m_analysing || ++m_rowsSinceClockRead < kRowsPerClockRead) return;
+    m_rowsSinceClockRead = 0;
+    if (m_progressClock.elapsed() >= kProgressIntervalMs) ShowAnalysisProgress();
+}
+
+void CVexlorDlg::ShowAnalysisProgress() {
+    if (m_progressFileSize < 0) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(m_session.filePath(), error);
+        m_progressFileSize = error ? 0 : static_cast<std::int64_t>(size);
+    }
+    const engine::SegmentList& segments = m_session.parser().segments();
+    const std::int64_t walked = segments.empty() ? 0 : segments.back().endPos + 1;
+    if (m_progressFileSize > 0) {
+        const int maximum = m_controls.analysisProgress->maximum();
+        m_controls.analysisProgress->setValue(static_cast<int>(
+            std::min<std::int64_t>(walked, m_progressFileSize) * maximum / m_progressFileSize));
+    }
+    m_controls.analysisProgress->show();
+    // Paints the window and the rows so far; clicks and keys wait until the analysis has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progressClock.restart();
+}
+
+bool CVexlorDlg::EndAnalysisFeedback() {
+    m_tagListModel->flush();
+    m_controls.analysisProgress->hide();
+    m_controls.startButton->setEnabled(true);
+    if (QAction* browse = m_controls.pathEdit->browseAction()) browse->setEnabled(true);
+    m_analysing = false;
+    return m_busy.end();
 }
 
 void CVexlorDlg::OnHexViewToggle() {
@@ -296,7 +351,10 @@ void CVexlorDlg::ConnectCommands() {
         {c.pathEdit, c.rtmpStartButton, c.rtmpStopButton, c.sizeLabel, c.sizeCaption});
     connect(&m_capturePanel, &CapturePanel::message, this, &CVexlorDlg::showMessage);
     // The follow of a capture's file ends with the capture.
-    connect(&m_capturePanel, &CapturePanel::stepApplied, this, &CVexlorDlg::CaptureStopped);
+    connect(&m_capturePanel, &CapturePanel::stepApplied, this, [this] {
+        m_follow.captureStepApplied(m_capturePanel.controller().state() ==
+                                    capture::CaptureState::Capturing);
+    });
     // Shift+F10 opens the context menu as the Menu key does, at the control that has the focus.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
@@ -324,7 +382,7 @@ void CVexlorDlg::ConnectNotifications() {
 void CVexlorDlg::done(int result) {
     // Exit, Escape and the close box (through reject) all end here: a running capture ends with
     // the window. A follow stops here too; its files close with the session.
-    if (m_followTimer) m_followTimer->stop();
+    m_follow.stop();
     CloseFollowFindings();
     m_capturePanel.close();
     QDialog::done(result);
@@ -382,7 +440,7 @@ void CVexlorDlg::ShowContextMenu(QPoint globalPos) {
     menu.addAction(m_detailsAction);
     menu.addAction(m_checkAction);
     menu.addAction(m_timelineAction);
-    menu.addAction(m_followAction);
+    menu.addAction(m_follow.action());
     menu.addAction(m_repairAction);
     if (m_aboutAction) {
         menu.addSeparator();
@@ -423,38 +481,15 @@ void CVexlorDlg::OnAbout() {
 }
 
 void CVexlorDlg::OnCheck() {
-    // While a follow runs: the findings so far, kept current while the dialog is open. The
-    // dialog of a follow stands beside the window, which goes on following and stays usable;
-    // the end of the follow brings it the final findings.
-    if (m_checkDialog) {
-        m_checkDialog->raise();
-        m_checkDialog->activateWindow();
-        return;
-    }
-    const std::optional<engine::StreamCheck> check = m_session.checkSoFar();
-    if (!check) return;
-    auto* findings =
-        new CCheckDlg(check->findings(), check->errorCount(), check->warningCount(), this);
-    connect(findings, &CCheckDlg::rowActivated, this, &CVexlorDlg::SelectRow);
-    if (!m_session.following()) {
-        findings->exec();
-        delete findings;
-        return;
-    }
-    findings->setAttribute(Qt::WA_DeleteOnClose);
-    findings->setModal(false);
-    m_checkDialog = findings;
-    findings->show();
+    m_follow.showCheck();
 }
 
 CCheckDlg* CVexlorDlg::followFindings() const {
-    return m_checkDialog;
+    return m_follow.findings();
 }
 
 void CVexlorDlg::CloseFollowFindings() {
-    // Deleted on close, once the event loop comes to it; it is no longer the follow's now.
-    if (m_checkDialog) m_checkDialog->close();
-    m_checkDialog = nullptr;
+    m_follow.closeFindings();
 }
 
 void CVexlorDlg::SelectRow(int row) {

@@ -28,6 +28,7 @@
 #include "presentation/hex/hex_bytes.h"
 #include "window/busy_window.h"
 #include "window/capture_panel.h"
+#include "window/follow_feature.h"
 #include "window/hand_over.h"
 #include "window/hex_panel.h"
 #include "window/main_controls.h"
@@ -35,10 +36,8 @@
 #include "window/widgets/property_grid.h"
 
 class CCheckDlg;
-class CTimelineDlg;
 class QAction;
 class QModelIndex;
-class QTimer;
 class TagListModel;
 
 namespace Ui {
@@ -65,10 +64,9 @@ public:
     explicit CVexlorDlg(const std::string& programFolder, QWidget* parent = nullptr);
     ~CVexlorDlg() override;
 
-    // Creates the window from its layout and runs its start-up; the first call only. exec()
-    // calls it too.
+    // Creates the window from its layout and runs its start-up; the first call only, before the
+    // window is shown or run.
     void OnInitDialog();
-    int exec() override;
 
     // Every message to the user: a modal box with one OK button, or the test hook. While an
     // analysis runs the box is modal through the busy window instead, which keeps a close.
@@ -124,7 +122,7 @@ public:
     // The details dialog while it is open, for tests.
     CDetailsDlg* detailsDialog() const { return m_detailsDialog; }
     QAction* timelineAction() const { return m_timelineAction; }
-    QAction* followAction() const { return m_followAction; }
+    QAction* followAction() const { return m_follow.action(); }
     // The window's client rectangles with and without the hex panel.
     QRect fullRect() const { return m_hexPanel.fullRect(); }
     QRect compactRect() const { return m_hexPanel.compactRect(); }
@@ -164,23 +162,8 @@ private:
     void FillMetaData();
     void FillStatistics();
     void ShowInfoGroups();
-    // The grid's groups brought to the session's items in place (a follow's steps).
-    void RefreshInfoGroups();
     void ShowHexLoad();
     void SelectRow(int row);
-
-    // Follow (follow_wiring.cpp): the checkable menu entry, its steps and its end.
-    void SetUpFollow();
-    void BeginFollowAfterStart();
-    void OnFollowTimer();
-    // The rows, the grid and an open findings dialog brought up to the walk.
-    void ShowFollowStep();
-    // An open findings dialog of a follow brought up to the walk.
-    void ShowFollowFindings();
-    // The last walk and the end of the follow, if one runs.
-    void EndFollow();
-    // A capture step was applied: the follow of the capture's file ends with the capture.
-    void CaptureStopped();
 
     void BeginAnalysisFeedback();
     void ShowAnalysisProgress();
@@ -201,23 +184,9 @@ private:
     QAction* m_repairAction = nullptr;
     QAction* m_detailsAction = nullptr;
     QAction* m_timelineAction = nullptr;
-    QAction* m_followAction = nullptr;
     bool m_initialised = false;
 
-    QTimer* m_followTimer = nullptr;
-    bool m_followStepping = false;
-    bool m_followingCapture = false;
-    // Whether a follow keeps the newest row in view, and the scroll value it last put the list
-    // at (-1: none yet); a value the user moved the list to ends the keeping.
-    bool m_followKeepsEnd = true;
-    int m_followEndValue = -1;
-    QElapsedTimer m_gridClock;
-    QPointer<CCheckDlg> m_checkDialog;
     QPointer<CDetailsDlg> m_detailsDialog;
-    QPointer<CTimelineDlg> m_timelineDialog;
-    // What the grid shows, so that a follow step rebuilds it only when it changed.
-    std::vector<presentation::GridItem> m_shownMetaData;
-    std::vector<presentation::GridItem> m_shownStatistics;
 
     PropertyGrid::Group m_metaGroup;
     PropertyGrid::Group m_statsGroup;
@@ -231,6 +200,7 @@ private:
     presentation::AnalysisSession m_session{*this};
     RepairAction m_repair{*this, m_session};
     HexPanel m_hexPanel{*this, m_session, m_handOver};
+    FollowFeature m_follow{*this, m_session, [this] { return m_analysing; }};
     // After the session: destroyed first, as it reads the session's rows.
     std::unique_ptr<TagListModel> m_tagListModel;
     // Last: the first to go, so its watcher has stopped before anything it reports to.
