@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         largestFields = CountFields(tree);
     }
     std::sort(times.begin(), times.end());
-    std::printf("largest tag: row %zu, %zu bytes, %zu fields\n", largest - 1,
-                tagOf(largest).size(), largestFields);
+    std::printf("largest tag: row %zu, %zu bytes, %zu fields\n", largest - 1, tagOf(largest).size(),
+                largestFields);
     std::printf("dissect the largest tag: median %.1f us, min %.1f us, max %.1f us (%d runs)\n",
                 times[times.size() / 2], times.front(), times.back(), runs);
     std::printf("dissect every tag once: %zu tags, %zu fields, %.1f ms\n", segments.size() - 1,

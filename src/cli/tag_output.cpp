@@ -8,8 +8,8 @@
 
 #include "cli/utf8_text.h"
 #include "engine/dissect.h"
-#include "presentation/texts/dissect_texts.h"
 #include "presentation/tag_dissection.h"
+#include "presentation/texts/dissect_texts.h"
 
 namespace cli {
 namespace {

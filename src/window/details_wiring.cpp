@@ -4,8 +4,8 @@
 #include <QTableView>
 
 #include "dialogs/detailsdlg.h"
-#include "presentation/texts/dissect_texts.h"
 #include "presentation/tag_dissection.h"
+#include "presentation/texts/dissect_texts.h"
 #include "window/qt_text.h"
 #include "window/vexlordlg.h"
 
