@@ -7,6 +7,7 @@
 #include "engine/byte_reader.h"
 #include "engine/enhanced_fourcc.h"
 #include "engine/flv_format.h"
+#include "engine/hevc_slice.h"
 
 namespace engine {
 namespace {
@@ -59,11 +60,17 @@ std::optional<TimelineFrame> TimelineObserver::VideoFrame(const ObservedTag& tag
     if (codec != kCodecAvc && codec != kCodecHevc) return frame;
     if (tag.dataSize < 2) return std::nullopt;
     const std::uint8_t packetType = tag.dataByte(1);
-    if (codec == kCodecAvc && packetType == kSequenceHeader)
-        m_avcLengthSize = AvcLengthSize(tag.rest, tag.restSize, m_avcLengthSize);
+    if (packetType == kSequenceHeader) {
+        if (codec == kCodecAvc)
+            m_avcLengthSize = AvcLengthSize(tag.rest, tag.restSize, m_avcLengthSize);
+        else
+            HevcConfiguration(tag.rest, tag.restSize);
+    }
     if (packetType != kCodedFrames) return std::nullopt;
     if (codec == kCodecAvc)
         frame.picture = AvcFramePictureType(tag.rest, tag.restSize, m_avcLengthSize);
+    else
+        frame.picture = HevcFramePictureType(tag.rest, tag.restSize, m_hevcLengthSize, m_hevcPps);
     return frame;
 }
 
@@ -106,9 +113,12 @@ std::optional<TimelineFrame> TimelineObserver::EnhancedFrame(const ObservedTag& 
     const std::uint8_t* fourCc = nullptr;
     if (!reader.bytes(4, fourCc)) return std::nullopt;
     const bool avc = video && !multitrack && std::memcmp(fourCc, "avc1", 4) == 0;
+    const bool hevc = video && !multitrack && std::memcmp(fourCc, "hvc1", 4) == 0;
     if (avc && packetType == kSequenceHeader) {
         m_avcLengthSize = AvcLengthSize(reader.current(), reader.remaining(), m_avcLengthSize);
     }
+    if (hevc && packetType == kSequenceHeader)
+        HevcConfiguration(reader.current(), reader.remaining());
     const bool coded = packetType == kCodedFrames || (video && packetType == kVideoCodedFramesX);
     if (!coded) return std::nullopt;
     TimelineFrame frame{video, tag.timestamp, tag.dataSize, video && frameType == kKeyFrame};
@@ -116,7 +126,20 @@ std::optional<TimelineFrame> TimelineObserver::EnhancedFrame(const ObservedTag& 
     if (avc && (packetType == kVideoCodedFramesX || reader.skip(3))) {
         frame.picture = AvcFramePictureType(reader.current(), reader.remaining(), m_avcLengthSize);
     }
+    if (hevc && (packetType == kVideoCodedFramesX || reader.skip(3))) {
+        frame.picture =
+            HevcFramePictureType(reader.current(), reader.remaining(), m_hevcLengthSize, m_hevcPps);
+    }
     return frame;
+}
+
+void TimelineObserver::HevcConfiguration(const std::uint8_t* record, std::size_t size) {
+    // A new configuration replaces the PPSs of the one before.
+    HevcPpsBits pps;
+    const std::optional<unsigned> lengthSize = HevcConfigurationRecord(record, size, pps);
+    if (!lengthSize) return;
+    m_hevcLengthSize = *lengthSize;
+    m_hevcPps = pps;
 }
 
 }  // namespace engine

@@ -1,13 +1,14 @@
 #pragma once
 // The timeline as one more observer of the walk: it tells the tags that carry a coded frame
-// from those that only configure a decoder, reads the picture type of H.264 frames, and feeds
-// the frames to its Timeline.
+// from those that only configure a decoder, reads the picture type of H.264 and HEVC frames, and
+// feeds the frames to its Timeline.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "engine/hevc_slice.h"
 #include "engine/tag_observer.h"
 #include "engine/timeline.h"
 
@@ -35,10 +36,14 @@ private:
     std::optional<TimelineFrame> VideoFrame(const ObservedTag& tag);
     std::optional<TimelineFrame> AudioFrame(const ObservedTag& tag);
     std::optional<TimelineFrame> EnhancedFrame(const ObservedTag& tag, bool video);
+    void HevcConfiguration(const std::uint8_t* record, std::size_t size);
 
     Timeline m_timeline;
     // NAL length size of the latest AVC decoder configuration (AVCC), legacy or Enhanced.
     unsigned m_avcLengthSize = 4;
+    // The same of the latest HEVC decoder configuration (hvcC), and its PPSs.
+    unsigned m_hevcLengthSize = 4;
+    HevcPpsBits m_hevcPps;
     std::vector<std::uint8_t> m_scratch;  // an Enhanced RTMP tag's data in one piece
 };
 

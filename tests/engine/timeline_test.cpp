@@ -407,6 +407,42 @@ TEST_F(TimelineFiles, PictureTypesAgreeWithFfprobe) {
     EXPECT_EQ(walked, probed);
 }
 
+// This ffmpeg writes no HEVC into FLV: the fixtures' hvc1 files hold the packets of a libx265
+// encode into Matroska, which the same encode here gives ffprobe to name the pictures of. Frames
+// without a dts in Matroska go to the row of their pts: every picture of the one-second file
+// lies in the first row either way.
+TEST_F(TimelineFiles, HevcPictureTypesAgreeWithFfprobe) {
+    struct Case {
+        const char* file;
+        const char* params;
+    };
+    for (const Case& c : {Case{"hevc_aac.flv", "log-level=error:pools=1:frame-threads=1"}}) {
+        RunIn(dir, std::string("ffmpeg -v error -f lavfi -i testsrc=size=160x90:rate=25 -c:v "
+                               "libx265 -x265-params ") +
+                       c.params +
+                       " -g 25 -pix_fmt yuv420p -t 1 -y same.mkv && ffprobe -v error "
+                       "-select_streams v -show_entries frame=pts,pict_type -of "
+                       "compact=p=0 same.mkv > types.txt");
+        std::map<std::uint32_t, std::array<std::uint32_t, 3>> probed;  // I, P, B per row
+        std::ifstream in(dir.file("types.txt"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("pts=", 0) != 0) continue;
+            const std::uint32_t pts = static_cast<std::uint32_t>(std::stoul(line.substr(4)));
+            const std::string type = line.substr(line.find("pict_type=") + 10, 1);
+            ++probed[pts / 1000][type == "I" ? 0 : type == "P" ? 1 : 2];
+        }
+        const std::string path = std::string(TAGORA_ENHANCED_FIXTURES) + "/" + c.file;
+        const TimelineObserver observer = Observe(path, 1000);
+        std::map<std::uint32_t, std::array<std::uint32_t, 3>> walked;
+        for (const auto& [index, row] : observer.timeline().heldRows()) {
+            if (row.iFrames + row.pFrames + row.bFrames == 0) continue;
+            walked[index] = {row.iFrames, row.pFrames, row.bFrames};
+        }
+        EXPECT_FALSE(probed.empty()) << c.file;
+        EXPECT_EQ(walked, probed) << c.file;
+    }
+}
+
 TEST_F(TimelineFiles, EnhancedFilesOfFfmpeg81AgreeWithAPlainWalk) {
     for (const char* name : {"hevc_aac.flv", "av1_opus.flv", "vp9_flac.flv"}) {
         const std::string path = std::string(TAGORA_ENHANCED_FIXTURES) + "/" + name;
