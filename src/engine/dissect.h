@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dissect_field.h"
+#include "engine/hevc_slice.h"
 
 namespace engine {
 
@@ -24,6 +25,9 @@ struct DissectContext {
     bool avcSpsKnown = false;
     std::uint32_t log2MaxFrameNum = 4;
     bool separateColourPlane = false;
+    // From the PPSs of the last HEVC decoder configuration: what a slice segment header needs
+    // to reach slice_type.
+    HevcPpsBits hevcPps;
 };
 
 // The fields of the tag whose segment (the 11-byte header, DataSize bytes of data, the

@@ -6,6 +6,7 @@
 #include "engine/dissect_names.h"
 #include "engine/dissect_parts.h"
 #include "engine/enhanced_picture_size.h"
+#include "engine/hevc_slice.h"
 
 namespace engine::dissect {
 namespace {
@@ -13,11 +14,7 @@ namespace {
 // The first bytes of a NAL unit: its header and the start of a slice segment header.
 constexpr std::size_t kHeaderBytes = 16;
 
-bool IsIrap(std::uint32_t type) {
-    return type >= 16 && type <= 23;
-}
-
-void HevcNalUnit(FieldReader& r) {
+void HevcNalUnit(FieldReader& r, const DissectContext& context) {
     const std::span<const std::uint8_t> bytes = r.rest();
     if (bytes.empty()) return;
     BitFieldReader b(bytes.first(std::min(bytes.size(), kHeaderBytes)), r.fileOffset(), r.sink(),
@@ -26,11 +23,11 @@ void HevcNalUnit(FieldReader& r) {
     const std::optional<std::uint32_t> type = b.Bits("nal_unit_type", 6, HevcNalUnitTypeText);
     b.Bits("nuh_layer_id", 6);
     b.Bits("nuh_temporal_id_plus1", 3);
-    // slice_segment_header() (7.3.6.1) as far as it stands without the PPS.
+    // slice_segment_header() (7.3.6.1) up to slice_type where the PPS is known.
     if (type && *type <= 21 && bytes.size() > 2) {
-        b.Flag("first_slice_segment_in_pic_flag");
-        if (IsIrap(*type)) b.Flag("no_output_of_prior_pics_flag");
-        b.Ue("slice_pic_parameter_set_id");
+        ReadHevcSliceType(
+            b, *type, [&](std::uint32_t id) { return context.hevcPps.ExtraSliceHeaderBits(id); },
+            HevcSliceTypeText);
     }
     r.Advance(bytes.size());
 }
@@ -66,6 +63,7 @@ void HevcDecoderConfigurationRecord(FieldReader& r, DissectContext& context) {
     const std::optional<std::uint32_t> arrays = r.Uint("numOfArrays", 1);
     if (!lengthSize || !arrays) return;
     context.hevcLengthSize = *lengthSize + 1;
+    context.hevcPps = HevcPpsBits();
     for (std::uint32_t a = 0; a < *arrays && !r.ended(); ++a) {
         // Each array's size is known only by walking it; its field covers its header.
         BitFieldReader arrayHeader = Bits(r, 1);
@@ -83,8 +81,9 @@ void HevcDecoderConfigurationRecord(FieldReader& r, DissectContext& context) {
                 const std::uint32_t type = (unit->reader.rest()[0] >> 1) & 0x3F;
                 unit->field->value = std::int64_t{type};
                 unit->field->text = std::string(HevcNalUnitTypeText(type));
+                context.hevcPps.Add(unit->reader.rest().data(), unit->reader.rest().size());
             }
-            HevcNalUnit(unit->reader);
+            HevcNalUnit(unit->reader, context);
         }
     }
     if (r.ended()) return;
@@ -117,7 +116,7 @@ void HevcNalUnits(FieldReader& r, DissectContext& context) {
         unit->field->value = std::int64_t{type};
         unit->field->text = std::string(HevcNalUnitTypeText(type));
         FieldReader::Group nal = unit->reader.RestStructure("nal_unit");
-        HevcNalUnit(nal.reader);
+        HevcNalUnit(nal.reader, context);
     }
 }
 

@@ -292,6 +292,12 @@ std::string_view SliceTypeText(std::uint32_t sliceType) {
     return sliceType < 10 ? kNames[sliceType % 5] : std::string_view();
 }
 
+// H.265 Table 7-7.
+std::string_view HevcSliceTypeText(std::uint32_t sliceType) {
+    static constexpr std::array<std::string_view, 3> kNames = {"B", "P", "I"};
+    return sliceType < kNames.size() ? kNames[sliceType] : std::string_view();
+}
+
 std::string_view AvcProfileText(std::uint32_t profile) {
     switch (profile) {
         case 44:

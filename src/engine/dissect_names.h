@@ -27,6 +27,7 @@ std::string_view VideoCommandText(std::uint32_t command);
 std::string_view AvcNalUnitTypeText(std::uint32_t type);
 std::string_view HevcNalUnitTypeText(std::uint32_t type);
 std::string_view SliceTypeText(std::uint32_t sliceType);
+std::string_view HevcSliceTypeText(std::uint32_t sliceType);
 std::string_view AvcProfileText(std::uint32_t profile);
 std::string_view SeiPayloadTypeText(std::uint32_t payloadType);
 std::string_view ObuTypeText(std::uint32_t type);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/avc_slice.h"
+#include "engine/hevc_slice.h"
 #include "engine/timeline.h"
 #include "engine/timeline_observer.h"
 #include "engine_test_support.h"
@@ -405,6 +406,31 @@ TEST_F(TimelineFiles, PictureTypesAgreeWithFfprobe) {
     }
     EXPECT_GT(b, 0u);
     EXPECT_EQ(walked, probed);
+}
+
+// slice_type comes after the PPS's num_extra_slice_header_bits, here 2, and only in a picture's
+// first segment.
+TEST(HevcSlice, SliceTypeAfterTheReservedFlagsOfItsPps) {
+    const std::uint8_t pps[] = {0x44, 0x01, 0xC5, 0x80};  // ids 0 and 0, two extra bits
+    engine::HevcPpsBits known;
+    known.Add(pps, sizeof pps);
+    ASSERT_EQ(known.ExtraSliceHeaderBits(0), 2u);
+    struct Case {
+        std::array<std::uint8_t, 3> nal;
+        std::optional<std::uint32_t> sliceType;
+    };
+    const Case cases[] = {
+        {{0x02, 0x01, 0xCC}, 0u},            // TRAIL_R, first, PPS 0, 00, B
+        {{0x26, 0x01, 0xA3}, 2u},            // IDR_W_RADL: no_output_of_prior_pics_flag, then I
+        {{0x02, 0x01, 0x4C}, std::nullopt},  // a later segment of its picture
+        {{0x02, 0x01, 0xB3}, std::nullopt},  // PPS 2, not given
+        {{0x40, 0x01, 0xCC}, std::nullopt},  // a VPS
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::HevcSliceType(c.nal.data(), c.nal.size(), known), c.sliceType)
+            << int{c.nal[0]} << " " << int{c.nal[2]};
+    }
+    EXPECT_EQ(engine::HevcSliceType(cases[0].nal.data(), 3, engine::HevcPpsBits()), std::nullopt);
 }
 
 // This ffmpeg writes no HEVC into FLV: the fixtures' hvc1 files hold the packets of a libx265
