@@ -248,6 +248,20 @@ TEST_F(DissectFfmpegTest, H264AndAacFieldsAgreeWithFfprobe) {
     EXPECT_EQ(configs, 1u);
 }
 
+// Each picture's first slice segment shows its slice_type, read with the record's PPS: 1 I, 7 P
+// and 17 B, as ffprobe names the pictures of the same libx265 encode (see the timeline's test).
+TEST_F(DissectFfmpegTest, HevcFramesShowTheSliceTypeOfTheirFirstSegment) {
+    std::map<std::string, int> types;
+    for (const DissectedTag& tag :
+         DissectFile(std::string(TAGORA_ENHANCED_FIXTURES) + "/hevc_aac.flv")) {
+        const std::vector<const DissectField*> slices = FindAll(tag.fields, "slice_type");
+        if (slices.empty()) continue;
+        EXPECT_EQ(slices.size(), 1u);
+        ++types[slices[0]->text];
+    }
+    EXPECT_EQ(types, (std::map<std::string, int>{{"B", 17}, {"I", 1}, {"P", 7}}));
+}
+
 TEST_F(DissectFfmpegTest, HevcRecordAgreesWithFfprobeOfItsParameterSets) {
     // The record's VPS, SPS and PPS as an Annex B stream: ffprobe reads profile and level there.
     const std::vector<DissectedTag> tags =
