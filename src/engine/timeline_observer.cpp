@@ -15,6 +15,8 @@ namespace {
 using flv::kCodecAvc;
 constexpr int kCodecHevc = 12;  // the Chinese CDNs' legacy HEVC
 constexpr std::uint32_t kKeyFrame = flv::kKeyFrame;
+// Flags, packet type and CompositionTime before a legacy AVC or HEVC tag's payload.
+constexpr std::size_t kLegacyHeadBytes = 5;
 constexpr std::uint32_t kVideoCommandFrame = 5;
 
 // Packet types of the legacy AVC and HEVC header and of Enhanced RTMP.
@@ -60,17 +62,23 @@ std::optional<TimelineFrame> TimelineObserver::VideoFrame(const ObservedTag& tag
     if (codec != kCodecAvc && codec != kCodecHevc) return frame;
     if (tag.dataSize < 2) return std::nullopt;
     const std::uint8_t packetType = tag.dataByte(1);
+    // The parser reads the packet type and CompositionTime of AVC into the head; of the legacy
+    // HEVC they are still in the rest.
+    const std::size_t skip = kLegacyHeadBytes - std::min(tag.headSize, kLegacyHeadBytes);
+    if (tag.restSize < skip) return std::nullopt;
+    const std::uint8_t* payload = tag.rest + skip;
+    const std::size_t payloadSize = tag.restSize - skip;
     if (packetType == kSequenceHeader) {
         if (codec == kCodecAvc)
-            m_avcLengthSize = AvcLengthSize(tag.rest, tag.restSize, m_avcLengthSize);
+            m_avcLengthSize = AvcLengthSize(payload, payloadSize, m_avcLengthSize);
         else
-            HevcConfiguration(tag.rest, tag.restSize);
+            HevcConfiguration(payload, payloadSize);
     }
     if (packetType != kCodedFrames) return std::nullopt;
     if (codec == kCodecAvc)
-        frame.picture = AvcFramePictureType(tag.rest, tag.restSize, m_avcLengthSize);
+        frame.picture = AvcFramePictureType(payload, payloadSize, m_avcLengthSize);
     else
-        frame.picture = HevcFramePictureType(tag.rest, tag.restSize, m_hevcLengthSize, m_hevcPps);
+        frame.picture = HevcFramePictureType(payload, payloadSize, m_hevcLengthSize, m_hevcPps);
     return frame;
 }
 

@@ -469,6 +469,51 @@ TEST_F(TimelineFiles, HevcPictureTypesAgreeWithFfprobe) {
     }
 }
 
+// The Chinese CDNs' legacy HEVC (CodecID 12) carries the same packets as hvc1 behind AVC's
+// packet type and CompositionTime: the fixture's frames, rewritten so, count as they do.
+TEST_F(TimelineFiles, LegacyHevcCountsAsEnhancedHevc) {
+    const std::string enhanced = std::string(TAGORA_ENHANCED_FIXTURES) + "/hevc_aac.flv";
+    const Bytes in = ReadFile(enhanced);
+    Bytes out = FileHeader();
+    for (std::size_t pos = 13; pos + 11 <= in.size();) {
+        const std::size_t size =
+            (std::size_t{in[pos + 1]} << 16) | (in[pos + 2] << 8) | in[pos + 3];
+        ASSERT_LE(pos + 11 + size + 4, in.size());
+        const Bytes data(in.begin() + static_cast<std::ptrdiff_t>(pos + 11),
+                         in.begin() + static_cast<std::ptrdiff_t>(pos + 11 + size));
+        const std::uint32_t ts = (std::uint32_t{in[pos + 7]} << 24) | (in[pos + 4] << 16) |
+                                 (in[pos + 5] << 8) | in[pos + 6];
+        pos += 11 + size + 4;
+        if (in[pos - size - 15] != 9 || size < 5) continue;
+        const std::uint8_t frameType = (data[0] >> 4) & 0x07;
+        const std::uint8_t packetType = data[0] & 0x0F;
+        Bytes rest;
+        if (packetType == 0)
+            rest = {0, 0, 0, 0};
+        else if (packetType == 1)
+            rest = {1};
+        else if (packetType == 3)
+            rest = {1, 0, 0, 0};
+        else
+            continue;
+        rest.insert(rest.end(), data.begin() + 5, data.end());
+        out = Concat({out, VideoTag(static_cast<std::uint8_t>((frameType << 4) | 12), rest, ts)});
+    }
+    WriteFile(dir.file("legacy.flv"), out);
+    const auto types = [](const TimelineObserver& observer) {
+        std::vector<std::array<std::uint32_t, 4>> rows;
+        for (const auto& [index, row] : observer.timeline().heldRows()) {
+            if (row.videoFrames == 0) continue;
+            rows.push_back({row.keyFrames, row.iFrames, row.pFrames, row.bFrames});
+        }
+        return rows;
+    };
+    const auto legacy = types(Observe(dir.file("legacy.flv"), 1000));
+    ASSERT_FALSE(legacy.empty());
+    EXPECT_GT(legacy[0][3], 0u);
+    EXPECT_EQ(legacy, types(Observe(enhanced, 1000)));
+}
+
 TEST_F(TimelineFiles, EnhancedFilesOfFfmpeg81AgreeWithAPlainWalk) {
     for (const char* name : {"hevc_aac.flv", "av1_opus.flv", "vp9_flac.flv"}) {
         const std::string path = std::string(TAGORA_ENHANCED_FIXTURES) + "/" + name;
