@@ -15,6 +15,8 @@ void SkipScalingList(BitReader& reader, int size) {
     }
 }
 
+}  // namespace
+
 bool HasChromaFields(std::uint32_t profile) {
     switch (profile) {
         case 100:
@@ -35,8 +37,6 @@ bool HasChromaFields(std::uint32_t profile) {
             return false;
     }
 }
-
-}  // namespace
 
 std::optional<SpsPictureSize> ParseSpsPictureSize(const std::uint8_t* nal, std::size_t size) {
     if (size < 4 || (nal[0] & 0x1F) != 7) return std::nullopt;

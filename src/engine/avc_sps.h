@@ -14,6 +14,10 @@ struct SpsPictureSize {
     friend bool operator==(const SpsPictureSize&, const SpsPictureSize&) = default;
 };
 
+// Whether an SPS of this profile_idc carries chroma_format_idc and the fields after it
+// (ITU-T H.264 7.3.2.1.1: the High profiles and their scalable and multiview kin).
+bool HasChromaFields(std::uint32_t profile);
+
 // `nal` is the whole NAL unit with its one-byte header; nothing when it is no SPS or is cut.
 std::optional<SpsPictureSize> ParseSpsPictureSize(const std::uint8_t* nal, std::size_t size);
 

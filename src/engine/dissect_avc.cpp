@@ -20,27 +20,6 @@ constexpr std::uint32_t kPps = 8;
 // No slice header up to frame_num needs more: four Exp-Golomb codes and a few bits.
 constexpr std::size_t kSliceHeaderBytes = 64;
 
-bool HasChromaFields(std::uint32_t profile) {
-    switch (profile) {
-        case 100:
-        case 110:
-        case 122:
-        case 244:
-        case 44:
-        case 83:
-        case 86:
-        case 118:
-        case 128:
-        case 138:
-        case 139:
-        case 134:
-        case 135:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The list's deltas are shown as one field: their values only matter to the decoder.
 bool ScalingList(BitFieldReader& b, int size) {
     std::int32_t last = 8;
