@@ -285,8 +285,7 @@ void AvcDecoderConfigurationRecord(FieldReader& r, DissectContext& context) {
     }
 }
 
-void AvcNalUnits(FieldReader& r, DissectContext& context) {
-    const unsigned lengthSize = std::clamp(context.avcLengthSize, 1u, 4u);
+void NalUnits(FieldReader& r, unsigned lengthSize, const std::function<void(FieldGroup&)>& unit) {
     while (!r.atEnd() && !r.ended()) {
         const std::span<const std::uint8_t> rest = r.rest();
         if (rest.size() < lengthSize) {
@@ -299,16 +298,22 @@ void AvcNalUnits(FieldReader& r, DissectContext& context) {
             r.sink().Cut("NALUnit", r.fileOffset(), rest.size());
             return;
         }
-        std::optional<FieldReader::Group> unit = r.Structure("NALUnit", lengthSize + length);
-        if (!unit) return;
-        unit->reader.Uint("NALUnitLength", lengthSize);
+        std::optional<FieldReader::Group> group = r.Structure("NALUnit", lengthSize + length);
+        if (!group) return;
+        group->reader.Uint("NALUnitLength", lengthSize);
         if (length == 0) continue;
-        const std::uint8_t type = unit->reader.rest()[0] & 0x1F;
-        unit->field->value = std::int64_t{type};
-        unit->field->text = std::string(AvcNalUnitTypeText(type));
-        FieldReader::Group nal = unit->reader.RestStructure("nal_unit");
-        AvcNalUnit(nal.reader, context);
+        unit(*group);
     }
+}
+
+void AvcNalUnits(FieldReader& r, DissectContext& context) {
+    NalUnits(r, std::clamp(context.avcLengthSize, 1u, 4u), [&context](FieldGroup& unit) {
+        const std::uint8_t type = unit.reader.rest()[0] & 0x1F;
+        unit.field->value = std::int64_t{type};
+        unit.field->text = std::string(AvcNalUnitTypeText(type));
+        FieldReader::Group nal = unit.reader.RestStructure("nal_unit");
+        AvcNalUnit(nal.reader, context);
+    });
 }
 
 void AvcNalUnit(FieldReader& r, DissectContext& context) {

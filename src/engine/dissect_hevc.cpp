@@ -95,29 +95,13 @@ void HevcDecoderConfigurationRecord(FieldReader& r, DissectContext& context) {
 }
 
 void HevcNalUnits(FieldReader& r, DissectContext& context) {
-    const unsigned lengthSize = std::clamp(context.hevcLengthSize, 1u, 4u);
-    while (!r.atEnd() && !r.ended()) {
-        const std::span<const std::uint8_t> rest = r.rest();
-        if (rest.size() < lengthSize) {
-            r.sink().Cut("NALUnitLength", r.fileOffset(), rest.size());
-            return;
-        }
-        std::uint32_t length = 0;
-        for (unsigned i = 0; i < lengthSize; ++i) length = (length << 8) | rest[i];
-        if (length > rest.size() - lengthSize) {
-            r.sink().Cut("NALUnit", r.fileOffset(), rest.size());
-            return;
-        }
-        std::optional<FieldReader::Group> unit = r.Structure("NALUnit", lengthSize + length);
-        if (!unit) return;
-        unit->reader.Uint("NALUnitLength", lengthSize);
-        if (length == 0) continue;
-        const std::uint32_t type = (unit->reader.rest()[0] >> 1) & 0x3F;
-        unit->field->value = std::int64_t{type};
-        unit->field->text = std::string(HevcNalUnitTypeText(type));
-        FieldReader::Group nal = unit->reader.RestStructure("nal_unit");
+    NalUnits(r, std::clamp(context.hevcLengthSize, 1u, 4u), [&context](FieldGroup& unit) {
+        const std::uint32_t type = (unit.reader.rest()[0] >> 1) & 0x3F;
+        unit.field->value = std::int64_t{type};
+        unit.field->text = std::string(HevcNalUnitTypeText(type));
+        FieldReader::Group nal = unit.reader.RestStructure("nal_unit");
         HevcNalUnit(nal.reader, context);
-    }
+    });
 }
 
 }  // namespace engine::dissect

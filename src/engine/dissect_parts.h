@@ -3,6 +3,7 @@
 // reads its structure from the reader's bytes and adds its fields there.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "engine/dissect.h"
@@ -22,6 +23,10 @@ void EnhancedVideo(FieldReader& r, std::uint32_t frameType, std::uint32_t packet
 void EnhancedAudio(FieldReader& r, std::uint32_t packetType, DissectContext& context);
 // The ModEx prefixes while `packetType` is ModEx; false when the tree ended inside them.
 bool ModExPrefixes(FieldReader& r, std::uint32_t& packetType, bool video);
+
+// The NAL units of a coded frame behind their length prefixes, as H.264 and H.265 both carry
+// them: `unit` gets each unit's group (its NALUnitLength read) when the unit has bytes.
+void NalUnits(FieldReader& r, unsigned lengthSize, const std::function<void(FieldGroup&)>& unit);
 
 // H.264.
 void AvcDecoderConfigurationRecord(FieldReader& r, DissectContext& context);
