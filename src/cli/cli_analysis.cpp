@@ -1,5 +1,6 @@
 #include "cli/cli_analysis.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@
 #include "presentation/analysis_session.h"
 
 namespace cli {
+namespace {
+
+// 64 Ki tags per list; a file of fewer tags needs no temporary file.
+constexpr std::size_t kJsonResidentBlocks = 16;
+
+}  // namespace
 
 int RunAnalysis(const CliOptions& options, bool outputClosed) {
     const bool hex = options.command == Command::Hex || options.command == Command::HexAll ||
@@ -47,6 +54,9 @@ int RunAnalysis(const CliOptions& options, bool outputClosed) {
     start.limitItems = !options.noLimit;
     start.hexLoading = presentation::HexLoading::Deferred;
     start.resync = options.resync;
+    // The JSON report reads each per-tag list once, in order, after the walk: past a few blocks
+    // they wait in temporary files, so its memory does not grow with the file.
+    if (!hex && options.json) start.spillBeyondBlocks = kJsonResidentBlocks;
 
     std::optional<TextReport> text;
     if (!hex && !options.json) {

@@ -113,6 +113,11 @@ bool FlvParser::BeginFLVFile(const std::string& path, const ParseOptions& option
     m_state.listener = &listener;
     m_state.limitItems = options.limitItems;
     m_state.keepTagRecords = options.keepTagRecords;
+    if (options.spillBeyondBlocks) {
+        m_state.segments.spillBeyond(*options.spillBeyondBlocks);
+        m_state.videoTimestamps.spillBeyond(*options.spillBeyondBlocks);
+        m_state.audioTimestamps.spillBeyond(*options.spillBeyondBlocks);
+    }
     m_state.baseName = SideFileBaseName(path);
     m_sideFiles.Begin(options.outputVideo ? OpenSideFile(kVideoTag) : SideFile(),
                       options.outputAudio ? OpenSideFile(kAudioTag) : SideFile());

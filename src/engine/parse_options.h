@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 namespace engine {
 
 // The three check boxes of an analysis.
@@ -17,6 +20,10 @@ struct ParseOptions {
     // Without them a walk keeps nothing per tag, so that its memory does not grow with the file:
     // segments() stays empty and the interval series hold nothing.
     bool keepTagRecords = true;
+    // Keep only this many blocks of each list of segments and timestamps in memory and put the
+    // rest in a temporary file as they fill (ChunkedList::spillBeyond), for a run that reads
+    // them once, in order, on one thread after the walk. None keeps them all in memory.
+    std::optional<std::size_t> spillBeyondBlocks = std::nullopt;
 };
 
 }  // namespace engine

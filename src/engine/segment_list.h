@@ -59,6 +59,10 @@ public:
         }
         m_ends.push_back(segment.endPos);
     }
+    // See ChunkedList::spillBeyond; the few gaps' begins stay in memory.
+    void spillBeyond(std::size_t residentBlocks) { m_ends.spillBeyond(residentBlocks); }
+    std::size_t spilledBlocks() const { return m_ends.spilledBlocks(); }
+    // Stops spilling too.
     void clear() {
         m_ends.clear();
         m_gapBegins.clear();

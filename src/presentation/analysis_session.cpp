@@ -81,6 +81,8 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     parseOptions.limitItems = options.limitItems;
     parseOptions.resync = options.resync;
     parseOptions.regularFileOnly = options.regularFileOnly;
+    parseOptions.spillBeyondBlocks = options.spillBeyondBlocks;
+    if (options.spillBeyondBlocks) m_rows.spillBeyond(*options.spillBeyondBlocks);
     if (options.check) m_check.emplace(options.checkOptions);
     if (options.timeline) m_timeline.emplace(options.timelineStep);
     return true;

@@ -7,6 +7,7 @@
 // thread); only the hex store is shared with the loader and with inspection threads.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -79,6 +80,10 @@ struct StartOptions {
     // Refuse a path that is not a regular file before opening it (engine::ParseOptions), as the
     // window does: it reads the file again for the hex view, and must never wait for a writer.
     bool regularFileOnly = false;
+    // Keep only this many blocks of each per-tag list (rows, segments, timestamps) in memory,
+    // the rest in temporary files (engine::ParseOptions), for a report that reads them once in
+    // order after the walk. Never with a hex loader or a window reading them meanwhile.
+    std::optional<std::size_t> spillBeyondBlocks = std::nullopt;
 };
 
 enum class StartOutcome {

@@ -3,6 +3,7 @@
 // when asked for. The window's table model and vexlor-cli read the same rows.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,8 +69,12 @@ public:
     // list holds at most 5001 rows, numbered 0 to 5000.
     static constexpr std::int32_t kRowLimit = 5000;
 
-    // The list step of ResetViews: no rows, rowCount 0, and the limit box as it is at Start.
+    // The list step of ResetViews: no rows, rowCount 0, and the limit box as it is at Start;
+    // spilling stops.
     void reset(bool limitRows);
+    // Puts the records past this many blocks in a temporary file (engine::ChunkedList).
+    void spillBeyond(std::size_t residentBlocks) { m_records.spillBeyond(residentBlocks); }
+    std::size_t spilledBlocks() const { return m_records.spilledBlocks(); }
 
     // The facts of the tag the next OnFlvTag reports (engine::TagListener::OnFlvTagFacts).
     void setNextFacts(const engine::TagFacts& facts) { m_nextFacts = facts; }
