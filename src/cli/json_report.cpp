@@ -26,6 +26,11 @@ void Key(W& w, std::string_view key) {
     w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
 }
 
+// The keys of the long arrays' objects are the literals of this file.
+void Key(JsonStream& w, std::string_view key) {
+    w.PlainKey(key);
+}
+
 // Texts of the program itself, UTF-8 by construction.
 template <class W>
 void OwnText(W& w, std::string_view text) {

@@ -40,6 +40,18 @@ bool NeedsEscape(const char* bytes) {
            0;
 }
 
+// Whether any byte of the text needs an escape, eight at a time and then one by one.
+bool AnyNeedsEscape(const char* text, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        if (NeedsEscape(text + i)) return true;
+    }
+    for (; i < size; ++i) {
+        if (kEscape[static_cast<unsigned char>(text[i])] != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 JsonStream::JsonStream(std::FILE* out)
@@ -79,6 +91,16 @@ void JsonStream::Literal(std::string_view text) {
 
 void JsonStream::String(const char* text, std::size_t size) {
     Prefix();
+    // Keys, names and numbers' texts are short and plain: one copy between the quotes.
+    if (size <= kPlainText && !AnyNeedsEscape(text, size)) {
+        Room(size + 2);
+        char* out = m_buffer.get() + m_used;
+        *out = '"';
+        std::memcpy(out + 1, text, size);
+        out[size + 1] = '"';
+        m_used += size + 2;
+        return;
+    }
     Room(1);
     m_buffer[m_used++] = '"';
     // Each byte takes at most six ("\u00XX"): a text goes in pieces the buffer has room for.

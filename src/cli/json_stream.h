@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,16 @@ public:
     void StartArray() { Open('['); }
     void EndArray() { Close(']'); }
     void Key(const char* text, std::size_t size) { String(text, size); }
+    // A key of the program's own, plain ASCII known to need no escape: copied as it is.
+    void PlainKey(std::string_view key) {
+        Prefix();
+        Room(key.size() + 2);
+        char* const out = m_buffer.get() + m_used;
+        *out = '"';
+        std::memcpy(out + 1, key.data(), key.size());
+        out[key.size() + 1] = '"';
+        m_used += key.size() + 2;
+    }
     void String(const char* text, std::size_t size);
     void Int(int value) { Number(value); }
     void Uint(unsigned value) { Number(value); }
@@ -43,6 +54,8 @@ private:
     // The longest piece put at once without looking at the room left: a number, a literal.
     static constexpr std::size_t kLongestPiece = 32;
     static constexpr int kMaxDepth = 32;
+    // Texts up to this long that need no escape go in one piece.
+    static constexpr std::size_t kPlainText = 256;
 
     // The comma or colon before a value, as RapidJSON puts them.
     void Prefix() {

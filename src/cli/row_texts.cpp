@@ -20,11 +20,19 @@ std::string_view RowTexts::firstByte(std::int32_t row) {
 std::string_view RowTexts::cached(std::int32_t row, int column) {
     const presentation::TagRecord& tag = m_rows.record(row);
     const Key key{column, tag.tagType, tag.firstByte, tag.fourCc};
+    // A tag without a FourCC: its text straight from the table of the type and first byte.
+    std::string_view* legacy = nullptr;
+    const int typeSlot = tag.tagType == 8 ? 0 : tag.tagType == 9 ? 1 : tag.tagType == 18 ? 2 : -1;
+    if (tag.fourCc == 0 && typeSlot >= 0) {
+        legacy = &m_legacy[column == presentation::kColumnType ? 0 : 1][typeSlot][tag.firstByte];
+        if (legacy->data() != nullptr) return *legacy;
+    }
     Recent& recent = m_recent[KeyHash{}(key) % kRecent];
     if (recent.text.data() != nullptr && recent.key == key) return recent.text;
     auto found = m_texts.find(key);
     if (found == m_texts.end()) found = m_texts.emplace(key, m_rows.text(row, column)).first;
     recent = {key, found->second};
+    if (legacy != nullptr) *legacy = found->second;
     return found->second;
 }
 

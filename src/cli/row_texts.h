@@ -48,6 +48,9 @@ private:
     };
     static constexpr std::size_t kRecent = 64;
     std::array<Recent, kRecent> m_recent{};
+    // The texts of tags without a FourCC by column (type, first byte), tag type (8, 9, 18) and
+    // first byte: nearly every row of a legacy file, found without a hash.
+    std::array<std::array<std::array<std::string_view, 256>, 3>, 2> m_legacy{};
 };
 
 }  // namespace cli

@@ -12,7 +12,7 @@ constexpr std::size_t kFourCcSize = 4;
 
 }  // namespace
 
-std::optional<std::size_t> EnhancedFourCcOffset(bool video, TagDataParts data) {
+std::optional<std::size_t> EnhancedFourCcOffset(bool video, const TagDataParts& data) {
     const std::size_t size = data.head.size() + data.rest.size();
     auto at = [&](std::size_t index) {
         return index < data.head.size() ? data.head[index] : data.rest[index - data.head.size()];
@@ -63,7 +63,7 @@ bool SkipModExPrefixes(ByteReader& reader, std::uint32_t& packetType) {
     return true;
 }
 
-FourCcBytes EnhancedFourCc(bool video, TagDataParts data) {
+FourCcBytes EnhancedFourCc(bool video, const TagDataParts& data) {
     FourCcBytes fourCc;
     const std::size_t headSize = data.head.size();
     auto at = [&](std::size_t index) {

@@ -32,7 +32,7 @@ struct TagDataParts {
 // prefixes, and after the multitrack byte of a multitrack packet (where the FourCC of a layout
 // with one codec, or of the first track, stands). Nothing when the data ends before the four
 // bytes, or for a video command frame, which holds a command byte instead.
-std::optional<std::size_t> EnhancedFourCcOffset(bool video, TagDataParts data);
+std::optional<std::size_t> EnhancedFourCcOffset(bool video, const TagDataParts& data);
 
 // A FourCC copied out of the tag data (its bytes may straddle the head and the rest); as a
 // view it is empty when there is none.
@@ -50,6 +50,6 @@ struct FourCcBytes {
 bool SkipModExPrefixes(ByteReader& reader, std::uint32_t& packetType);
 
 // The FourCC a tag reports to the listener: none for a tag without the Enhanced first byte.
-FourCcBytes EnhancedFourCc(bool video, TagDataParts data);
+FourCcBytes EnhancedFourCc(bool video, const TagDataParts& data);
 
 }  // namespace engine

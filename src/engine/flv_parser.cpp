@@ -431,46 +431,33 @@ bool FlvParser::Resync(std::int64_t failedTag) {
     return false;
 }
 
-// `count` bytes of a tag's own header fields (flags, packet type, ...) taken from its data,
-// valid until the next read. Null, after logging, when DataSize cannot hold them (`tooSmall`,
-// followed by the DataSize) or the file ends first (`readFailed`).
-const std::uint8_t* FlvParser::ReadTagField(std::uint32_t dataSize, std::uint32_t& remaining,
-                                            std::size_t count, const char* tooSmall,
-                                            const char* readFailed) {
+// ReadTagField gives `count` bytes of a tag's own header fields (flags, packet type, ...) taken
+// from its data, valid until the next read; here it fails, after logging, when DataSize cannot
+// hold them (`tooSmall`, followed by the DataSize) or the file ends first (`readFailed`).
+const std::uint8_t* FlvParser::TagFieldFailed(std::uint32_t dataSize, std::uint32_t remaining,
+                                              std::size_t count, const char* tooSmall,
+                                              const char* readFailed) {
     if (remaining < count) {
         framework::logger::writeLog(FlvParseLog(), 0, tooSmall, dataSize);
         m_fault = TagFault::TooSmall;
         return nullptr;
     }
-    const std::uint8_t* bytes = m_state.input.read(count);
-    if (bytes == nullptr) {
-        framework::logger::writeLog(FlvParseLog(), 0, readFailed);
-        return nullptr;
-    }
-    remaining -= static_cast<std::uint32_t>(count);
-    return bytes;
+    framework::logger::writeLog(FlvParseLog(), 0, readFailed);
+    return nullptr;
 }
 
-// The rest of a tag, its data and the PreviousTagSize after it, in one read: the data, valid
-// until the next read, or null after logging `dataFailed` when the file ends inside it.
+// ReadTagRest reads the rest of a tag, its data and the PreviousTagSize after it, in one read,
+// and fails here, after logging `dataFailed`, when the file ends inside the data.
 // `previousTagSizeRead` tells whether the PreviousTagSize followed; a parser that has a use for
 // the data of a cut tag (the metadata of a script tag) has it before CheckPreviousTagSize.
-const std::uint8_t* FlvParser::ReadTagRest(std::uint32_t length, const char* dataFailed,
-                                           bool& previousTagSizeRead) {
-    std::size_t got = 0;
-    const std::uint8_t* data =
-        m_state.input.readUpTo(std::size_t{length} + kPreviousTagSizeSize, got);
-    previousTagSizeRead = got == std::size_t{length} + kPreviousTagSizeSize;
-    if (data == nullptr || got < length) {
-        framework::logger::writeLog(FlvParseLog(), 0, dataFailed);
-        return nullptr;
-    }
-    return data;
+const std::uint8_t* FlvParser::TagRestFailed(const char* dataFailed) {
+    framework::logger::writeLog(FlvParseLog(), 0, dataFailed);
+    return nullptr;
 }
 
-bool FlvParser::CheckPreviousTagSize(bool read, const char* readFailed) {
-    if (!read) framework::logger::writeLog(FlvParseLog(), 0, readFailed);
-    return read;
+bool FlvParser::PreviousTagSizeFailed(const char* readFailed) {
+    framework::logger::writeLog(FlvParseLog(), 0, readFailed);
+    return false;
 }
 
 bool FlvParser::GetTagPos(std::uint64_t index, std::int64_t& begin, std::int64_t& end,

@@ -150,12 +150,34 @@ private:
     bool ParseAudioTag(const TagHeader& tag);
     bool ParseVideoTag(const TagHeader& tag);
     bool ParseScriptTag(const TagHeader& tag);
+    // Read for every tag, so the way that works stays in this header and only the failures,
+    // which log, are calls.
     const std::uint8_t* ReadTagField(std::uint32_t dataSize, std::uint32_t& remaining,
                                      std::size_t count, const char* tooSmall,
-                                     const char* readFailed);
+                                     const char* readFailed) {
+        const std::uint8_t* bytes = remaining < count ? nullptr : m_state.input.read(count);
+        if (bytes == nullptr)
+            return TagFieldFailed(dataSize, remaining, count, tooSmall, readFailed);
+        remaining -= static_cast<std::uint32_t>(count);
+        return bytes;
+    }
     const std::uint8_t* ReadTagRest(std::uint32_t length, const char* dataFailed,
-                                    bool& previousTagSizeRead);
-    static bool CheckPreviousTagSize(bool read, const char* readFailed);
+                                    bool& previousTagSizeRead) {
+        std::size_t got = 0;
+        const std::uint8_t* data =
+            m_state.input.readUpTo(std::size_t{length} + flv::kPreviousTagSizeSize, got);
+        previousTagSizeRead = got == std::size_t{length} + flv::kPreviousTagSizeSize;
+        if (data == nullptr || got < length) return TagRestFailed(dataFailed);
+        return data;
+    }
+    static bool CheckPreviousTagSize(bool read, const char* readFailed) {
+        return read || PreviousTagSizeFailed(readFailed);
+    }
+    const std::uint8_t* TagFieldFailed(std::uint32_t dataSize, std::uint32_t remaining,
+                                       std::size_t count, const char* tooSmall,
+                                       const char* readFailed);
+    static const std::uint8_t* TagRestFailed(const char* dataFailed);
+    static bool PreviousTagSizeFailed(const char* readFailed);
 
     // The segment of the tag just read, from `beginPos` to the input's position.
     void RecordSegment(std::int64_t beginPos);

@@ -15,14 +15,13 @@ constexpr unsigned kCodedFrames = 1;
 // CompositionTime; the facts of a tag with more prefixes than that are left unknown.
 constexpr std::size_t kLeadBytes = 64;
 
-// The first bytes of the data in one piece, on the stack: the walk takes them from every tag.
-// A legacy tag's facts stand in its first `legacyLimit` bytes, and only those are copied.
+// The first bytes of an Enhanced tag's data in one piece, on the stack, for the reader of its
+// ModEx prefixes.
 struct Lead {
-    Lead(TagDataParts data, bool enhanced, std::size_t legacyLimit) {
-        const std::size_t limit = enhanced ? kLeadBytes : legacyLimit;
-        const std::size_t head = std::min(data.head.size(), limit);
+    explicit Lead(const TagDataParts& data) {
+        const std::size_t head = std::min(data.head.size(), kLeadBytes);
         std::copy_n(data.head.begin(), head, bytes.begin());
-        const std::size_t more = std::min(data.rest.size(), limit - head);
+        const std::size_t more = std::min(data.rest.size(), kLeadBytes - head);
         std::copy_n(data.rest.begin(), more, bytes.begin() + static_cast<std::ptrdiff_t>(head));
         count = head + more;
     }
@@ -33,6 +32,18 @@ struct Lead {
 
     std::array<std::uint8_t, kLeadBytes> bytes;
     std::size_t count = 0;
+};
+
+// A legacy tag's facts stand in its first few bytes, read where they are: the walk takes them
+// from every tag.
+struct Bytes {
+    explicit Bytes(const TagDataParts& data) : parts(data) {}
+    std::size_t size() const { return parts.head.size() + parts.rest.size(); }
+    std::uint8_t operator[](std::size_t index) const {
+        return index < parts.head.size() ? parts.head[index]
+                                         : parts.rest[index - parts.head.size()];
+    }
+    const TagDataParts& parts;
 };
 
 std::int32_t Signed24(std::uint32_t raw) {
@@ -55,41 +66,38 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
     return static_cast<std::uint8_t>(packetType);
 }
 
-// The data's first byte, 0 for none.
-std::uint8_t FirstByte(TagDataParts data) {
-    if (!data.head.empty()) return data.head[0];
-    return data.rest.empty() ? 0 : data.rest[0];
-}
-
 }  // namespace
 
-TagFacts AudioTagFacts(TagDataParts data) {
+TagFacts AudioTagFacts(const TagDataParts& data) {
     // SoundFormat and AACPacketType.
-    const Lead lead(data, IsEnhancedAudio(FirstByte(data)), 2);
     TagFacts facts;
-    if (lead.empty()) return facts;
-    ByteReader reader(lead.data() + 1, lead.size() - 1);
-    if ((lead[0] >> 4) == kAac) {
-        std::uint8_t packetType = 0;
-        if (reader.u8(packetType)) facts.packetType = packetType;
-    } else if (IsEnhancedAudio(lead[0])) {
+    const Bytes bytes(data);
+    if (bytes.size() == 0) return facts;
+    const std::uint8_t first = bytes[0];
+    if ((first >> 4) == kAac) {
+        if (bytes.size() > 1) facts.packetType = bytes[1];
+    } else if (IsEnhancedAudio(first)) {
+        const Lead lead(data);
+        ByteReader reader(lead.data() + 1, lead.size() - 1);
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, lead[0], kAudioMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, first, kAudioMultitrack, tracks);
     }
     return facts;
 }
 
-TagFacts VideoTagFacts(TagDataParts data) {
+TagFacts VideoTagFacts(const TagDataParts& data) {
     // The first byte, AVCPacketType and CompositionTime.
-    const Lead lead(data, IsEnhancedVideo(FirstByte(data)), 5);
     TagFacts facts;
-    if (lead.empty()) return facts;
-    ByteReader reader(lead.data() + 1, lead.size() - 1);
-    std::uint32_t compositionTime = 0;
-    if (IsEnhancedVideo(lead[0])) {
+    const Bytes bytes(data);
+    if (bytes.size() == 0) return facts;
+    const std::uint8_t first = bytes[0];
+    if (IsEnhancedVideo(first)) {
+        const Lead lead(data);
+        ByteReader reader(lead.data() + 1, lead.size() - 1);
         bool tracks = false;
-        facts.packetType = EnhancedPacketType(reader, lead[0], kVideoMultitrack, tracks);
+        facts.packetType = EnhancedPacketType(reader, first, kVideoMultitrack, tracks);
         const std::uint8_t* fourCc = nullptr;
+        std::uint32_t compositionTime = 0;
         if (!facts.packetType || tracks || *facts.packetType != kCodedFrames ||
             !reader.bytes(4, fourCc)) {
             return facts;
@@ -97,12 +105,13 @@ TagFacts VideoTagFacts(TagDataParts data) {
         const std::string_view name(reinterpret_cast<const char*>(fourCc), 4);
         if ((name == "avc1" || name == "hvc1") && reader.u24(compositionTime))
             facts.compositionTime = Signed24(compositionTime);
-    } else if ((lead[0] & 0x0F) == kAvc) {
-        std::uint8_t packetType = 0;
-        if (!reader.u8(packetType)) return facts;
+    } else if ((first & 0x0F) == kAvc && bytes.size() > 1) {
+        const std::uint8_t packetType = bytes[1];
         facts.packetType = packetType;
-        if (packetType == kCodedFrames && reader.u24(compositionTime))
-            facts.compositionTime = Signed24(compositionTime);
+        if (packetType == kCodedFrames && bytes.size() >= 5) {
+            facts.compositionTime = Signed24((std::uint32_t{bytes[2]} << 16) |
+                                             (std::uint32_t{bytes[3]} << 8) | bytes[4]);
+        }
     }
     return facts;
 }

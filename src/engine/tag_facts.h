@@ -21,7 +21,7 @@ struct TagFacts {
     friend bool operator==(const TagFacts&, const TagFacts&) = default;
 };
 
-TagFacts AudioTagFacts(TagDataParts data);
-TagFacts VideoTagFacts(TagDataParts data);
+TagFacts AudioTagFacts(const TagDataParts& data);
+TagFacts VideoTagFacts(const TagDataParts& data);
 
 }  // namespace engine
