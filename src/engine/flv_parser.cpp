@@ -331,6 +331,7 @@ bool FlvParser::ParseFLVTag() {
     ++m_state.tagsRead;
     if (!m_observers.empty()) {
         m_observed.offset = beginPos;
+        m_observed.input = &m_state.input;
         m_observed.row = static_cast<std::int32_t>(m_state.tagsRead - 1);
         m_observed.header = header;
         m_observed.tagType = tag.tagType;

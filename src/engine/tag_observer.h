@@ -29,6 +29,9 @@ struct ObservedTag {
     std::uint32_t previousTagSize = 0;
     // A script tag's body, decoded once for every observer; null for the other tags.
     const AmfDocument* script = nullptr;
+    // The input the tag was read from, through which the bytes of a regular file can be read
+    // again at their offset; null where there is none to ask.
+    const FlvInput* input = nullptr;
 
     // Byte `index` of the data; index < dataSize.
     std::uint8_t dataByte(std::size_t index) const {
