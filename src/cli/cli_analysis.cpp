@@ -14,6 +14,7 @@
 #include "cli/run_status.h"
 #include "cli/tag_output.h"
 #include "cli/text_report.h"
+#include "engine/spill_file.h"
 #include "presentation/analysis_session.h"
 
 namespace cli {
@@ -92,7 +93,13 @@ int RunAnalysis(const CliOptions& options, bool outputClosed) {
     } else if (text) {
         written = text->Finish(session);
     } else {
-        written = WriteJsonReport(stdout, shownFile, session, listener.messages());
+        try {
+            written = WriteJsonReport(stdout, shownFile, session, listener.messages());
+        } catch (const engine::SpillReadError&) {
+            std::fflush(stdout);
+            std::fputs(kSpillReadFailed, stderr);
+            return kExitNothingAnalysed;
+        }
     }
     if (!written || outputClosed) {
         std::fputs(kWriteFailed, stderr);

@@ -7,6 +7,9 @@
 namespace cli {
 
 inline constexpr const char* kWriteFailed = "vexlor-cli: writing the standard output failed\n";
+// The JSON report's lists wait in a temporary file on a long file; its disk failed them.
+inline constexpr const char* kSpillReadFailed =
+    "vexlor-cli: reading back the tag list's temporary file failed\n";
 inline constexpr const char* kLimitNotice =
     "vexlor-cli: listed the first 5000 audio and video tags; --no-limit lists all\n";
 

@@ -64,17 +64,21 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    // Unchecked, like std::vector: index < size(). A reference into a resident block stays valid
-    // until clear(), or until the push_back that spills its block. A reference into a spilled
-    // block points into the read cache, which holds the two blocks read last: it stays valid
-    // while the reads that follow touch at most one other spilled block (so two neighbours across
-    // a block edge can be held at once), and at most until clear().
+    // Unchecked, like std::vector: index < size(); SpillReadError when a spilled block cannot be
+    // read back. A reference into a resident block stays valid until clear(), or until the
+    // push_back that spills its block. A reference into a spilled block points into the read
+    // cache, which holds the two blocks read last: it stays valid while the reads that follow
+    // touch at most one other spilled block (so two neighbours across a block edge can be held
+    // at once), and at most until clear().
     const T& operator[](std::size_t index) const {
         if (const T* block = m_blocks[index >> BlockShift].get()) [[likely]]
             return block[index & (kBlockSize - 1)];
         return spilledElement(index);
     }
-    const T& back() const { return (*this)[m_size - 1]; }
+    // The last block is never spilled.
+    const T& back() const {
+        return m_blocks[(m_size - 1) >> BlockShift][(m_size - 1) & (kBlockSize - 1)];
+    }
     // Checked, like std::vector::at.
     const T& at(std::size_t index) const {
         if (index >= m_size) throw std::out_of_range("ChunkedList::at");
@@ -158,7 +162,7 @@ private:
         cached.index = kNoBlock;
         if (!cached.elements) cached.elements = std::make_unique_for_overwrite<T[]>(kBlockSize);
         if (!m_file.read(cached.elements.get(), kBlockBytes, std::uint64_t{block} * kBlockBytes)) {
-            throw std::runtime_error("ChunkedList: a spilled block could not be read back");
+            throw SpillReadError();
         }
         cached.index = block;
         m_lastSlot = slot;

@@ -5,8 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace engine {
+
+// What a list whose blocks were put aside throws when one cannot be read back (an I/O error of
+// the temporary file's disk): there is no element to hand out.
+class SpillReadError : public std::runtime_error {
+public:
+    SpillReadError()
+        : std::runtime_error("a block put aside in a temporary file could not be read back") {}
+};
 
 class SpillFile {
 public:

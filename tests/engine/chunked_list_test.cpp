@@ -3,7 +3,9 @@
 // and a resync's gap come out as without spilling.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -136,6 +138,24 @@ TEST(Spill, WithoutATemporaryFileTheBlocksStayInMemory) {
     list.spillBeyond(0);
     Fill(list, 6 * kBlock + 1);
     EXPECT_EQ(list.spilledBlocks(), 0u);
+    ExpectReadsBack(list, 6 * kBlock + 1);
+}
+
+// A file size limit stands in for a full disk: the blocks written before it stay in the file,
+// the one it refuses and those after it stay in memory.
+TEST(Spill, AfterAFailedWriteTheBlocksStayInMemory) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 2 * kBlock * sizeof(std::uint64_t);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    List list;
+    list.spillBeyond(0);
+    Fill(list, 6 * kBlock + 1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(list.spilledBlocks(), 2u);
     ExpectReadsBack(list, 6 * kBlock + 1);
 }
 
