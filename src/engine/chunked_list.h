@@ -85,12 +85,18 @@ public:
         return (*this)[index];
     }
 
-    void push_back(const T& value) {
+    void push_back(const T& value) { emplace_back() = value; }
+    // Appends a default element and returns it, to be filled in where it stays: a record whose
+    // fields are set one by one on the stack and then copied whole would be read back before
+    // its narrow writes have landed, which stalls the processor for every tag.
+    T& emplace_back() {
         if ((m_size & (kBlockSize - 1)) == 0 && (m_size >> BlockShift) == m_blocks.size()) {
             addBlock();
         }
-        m_blocks[m_size >> BlockShift][m_size & (kBlockSize - 1)] = value;
+        T& slot = m_blocks[m_size >> BlockShift][m_size & (kBlockSize - 1)];
+        slot = T{};
         ++m_size;
+        return slot;
     }
 
     // From now on (on an empty list), the blocks after the first `residentBlocks` go to the

@@ -57,23 +57,22 @@ bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int s
     // Row numbers are signed 32-bit; without the limit a row beyond the last number is refused
     // rather than wrapped.
     if (rowCount() == std::numeric_limits<std::int32_t>::max()) return false;
-    TagRecord record;
+    TagRecord& record = m_records.emplace_back();
     record.dataSize = dataSize;
     record.timestamp = timestamp;
     record.streamId = streamId;
     record.fourCc = FourCcIndex(fourCc);
     record.tagType = static_cast<std::uint8_t>(tagType);
     record.firstByte = firstByte;
-    const engine::TagFacts facts = std::exchange(m_nextFacts, {});
     // Packet types are 4-bit codes, AVC's and AAC's small ones too; a larger one is no type the
     // list can name.
-    if (facts.packetType && *facts.packetType < TagRecord::kNoPacketType)
-        record.packetType = *facts.packetType;
-    if (facts.compositionTime) {
+    if (m_nextFacts.packetType && *m_nextFacts.packetType < TagRecord::kNoPacketType)
+        record.packetType = *m_nextFacts.packetType;
+    if (m_nextFacts.compositionTime) {
         record.hasCompositionTime = 1;
-        record.compositionTime = *facts.compositionTime;
+        record.compositionTime = *m_nextFacts.compositionTime;
     }
-    m_records.push_back(record);
+    m_nextFacts = {};
     return true;
 }
 
