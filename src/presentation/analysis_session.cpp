@@ -69,6 +69,7 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     m_lastByte.reset();
     m_check.reset();
     m_timeline.reset();
+    m_timelineInCheck = false;
     m_filePath = ResolvePath(options.pathText);
 
     if (IsEmptyFile(m_filePath)) {
@@ -84,7 +85,11 @@ bool AnalysisSession::Prepare(const StartOptions& options, engine::ParseOptions&
     parseOptions.spillBeyondBlocks = options.spillBeyondBlocks;
     if (options.spillBeyondBlocks) m_rows.spillBeyond(*options.spillBeyondBlocks);
     if (options.check) m_check.emplace(options.checkOptions);
-    if (options.timeline) m_timeline.emplace(options.timelineStep);
+    // The check gathers the timeline at the default step from every tag: a second one of that
+    // step would be the same, gathered twice.
+    m_timelineInCheck =
+        options.timeline && options.check && options.timelineStep == engine::Timeline::kDefaultStep;
+    if (options.timeline && !m_timelineInCheck) m_timeline.emplace(options.timelineStep);
     return true;
 }
 

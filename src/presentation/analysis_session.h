@@ -173,7 +173,8 @@ public:
     // while a follow runs; nothing otherwise. With "Limit 5000 items" it covers the tags the
     // walk reached.
     const engine::Timeline* timeline() const {
-        return m_timeline ? &m_timeline->timeline() : nullptr;
+        if (m_timeline) return &m_timeline->timeline();
+        return m_timelineInCheck && m_check ? &m_check->timeline() : nullptr;
     }
     const TagRows& rows() const { return m_rows; }
     // Whether "Limit 5000 items" left tags out of the latest analysis's list: the walk stopped
@@ -219,6 +220,8 @@ private:
     engine::FlvParser m_parser;
     std::optional<engine::StreamCheck> m_check;
     std::optional<engine::TimelineObserver> m_timeline;
+    // The timeline asked for is the check's own (see Prepare).
+    bool m_timelineInCheck = false;
     TagRows m_rows;
     std::vector<GridItem> m_metaDataItems;
     std::vector<GridItem> m_statisticsItems;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/resource_strings.h"
@@ -248,6 +250,43 @@ TEST_F(AnalysisSessionTest, ExtendHexLoadPassesTheBytesTheFileGrewBy) {
 
 // The check runs in Start's own walk: the rows stay as they are, and a finding's row is the
 // list row of its tag, also after a gap that resync skipped.
+// The timeline a checking Start hands out at the default step is the check's own; it is the one
+// a Start without the check gathers, and another step still gets a timeline of its own.
+TEST_F(AnalysisSessionTest, TimelineOfACheckingStartIsTheOneWithoutTheCheck) {
+    Bytes file = FlvHeader();
+    AppendTagData(file, 18, 0, EmptyOnMetaData());
+    AppendTagData(file, 9, 0, {0x17, 0x00, 0, 0, 0, 1, 0x64, 0, 0x1F, 0xFF});
+    for (std::uint32_t frame = 0; frame < 150; ++frame) {
+        const std::uint8_t kind = frame % 25 == 0 ? 0x17 : 0x27;
+        AppendTagData(file, 9, frame * 40, {kind, 0x01, 0, 0, 0, 0, 0, 0, 2, 0x65, 0x88});
+        AppendTagData(file, 8, frame * 40 + 7, {0xAF, 0x01, 0x21, 0x10});
+    }
+    // A jump the check reports, which the timeline keeps as it is.
+    AppendTagData(file, 9, 9000, {0x27, 0x01, 0, 0, 0, 0, 0, 0, 2, 0x41, 0x9A});
+    const std::string path = folder.write("gops.flv", file).string();
+
+    const auto timelineOf = [&](bool check, std::uint32_t step) {
+        AnalysisSession session(listener);
+        StartOptions options = StartOf(path);
+        options.check = check;
+        options.timeline = true;
+        options.timelineStep = step;
+        session.Start(options);
+        EXPECT_NE(session.timeline(), nullptr);
+        EXPECT_EQ(session.check() != nullptr, check);
+        return session.timeline() != nullptr
+                   ? std::make_pair(session.timeline()->heldRows(), session.timeline()->gops())
+                   : std::make_pair(std::map<std::uint32_t, engine::TimelineRow>{},
+                                    std::vector<engine::TimelineGop>{});
+    };
+    const auto alone = timelineOf(false, engine::Timeline::kDefaultStep);
+    ASSERT_EQ(alone.second.size(), 6u);
+    EXPECT_EQ(timelineOf(true, engine::Timeline::kDefaultStep), alone);
+    const auto halves = timelineOf(true, 500);
+    EXPECT_EQ(halves, timelineOf(false, 500));
+    EXPECT_EQ(halves.first.size(), 2 * alone.first.size() - 1);
+}
+
 TEST_F(AnalysisSessionTest, CheckRunsInTheSameWalkAndPointsAtListRows) {
     Bytes file = SmallFlv();
     const std::size_t bad = file.size();

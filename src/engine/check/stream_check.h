@@ -52,6 +52,10 @@ public:
     // filesize, data rates), for a check of only part of it.
     void LeaveOutFinishedFileClaims();
 
+    // The timeline the check gathers for its GOP findings, at Timeline::kDefaultStep from every
+    // tag the walk reads: what a TimelineObserver of that step beside it would gather.
+    const Timeline& timeline() const { return m_timeline.timeline(); }
+
     // In file order once the walk has ended (in the order found while it runs).
     const std::vector<CheckFinding>& findings() const { return m_findings; }
     std::size_t errorCount() const;
