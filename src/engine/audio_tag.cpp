@@ -41,7 +41,9 @@ bool FlvParser::ParseAudioTag(const TagHeader& tag) {
     ObserveData(head, aac ? 2 : 1, data, remaining);
 
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTagFacts(AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}));
+        TagFacts facts;
+        AudioTagFacts({{head, aac ? 2u : 1u}, {data, remaining}}, facts);
+        m_state.listener->OnFlvTagFacts(facts);
         // Only an Enhanced tag has a FourCC to look for; a legacy one skips the search.
         const FourCcBytes fourCc =
             IsEnhancedAudio(flags)

@@ -68,11 +68,10 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
 
 }  // namespace
 
-TagFacts AudioTagFacts(const TagDataParts& data) {
+void AudioTagFacts(const TagDataParts& data, TagFacts& facts) {
     // SoundFormat and AACPacketType.
-    TagFacts facts;
     const Bytes bytes(data);
-    if (bytes.size() == 0) return facts;
+    if (bytes.size() == 0) return;
     const std::uint8_t first = bytes[0];
     if ((first >> 4) == kAac) {
         if (bytes.size() > 1) facts.packetType = bytes[1];
@@ -82,14 +81,12 @@ TagFacts AudioTagFacts(const TagDataParts& data) {
         bool tracks = false;
         facts.packetType = EnhancedPacketType(reader, first, kAudioMultitrack, tracks);
     }
-    return facts;
 }
 
-TagFacts VideoTagFacts(const TagDataParts& data) {
+void VideoTagFacts(const TagDataParts& data, TagFacts& facts) {
     // The first byte, AVCPacketType and CompositionTime.
-    TagFacts facts;
     const Bytes bytes(data);
-    if (bytes.size() == 0) return facts;
+    if (bytes.size() == 0) return;
     const std::uint8_t first = bytes[0];
     if (IsEnhancedVideo(first)) {
         const Lead lead(data);
@@ -100,7 +97,7 @@ TagFacts VideoTagFacts(const TagDataParts& data) {
         std::uint32_t compositionTime = 0;
         if (!facts.packetType || tracks || *facts.packetType != kCodedFrames ||
             !reader.bytes(4, fourCc)) {
-            return facts;
+            return;
         }
         const std::string_view name(reinterpret_cast<const char*>(fourCc), 4);
         if ((name == "avc1" || name == "hvc1") && reader.u24(compositionTime))
@@ -113,7 +110,6 @@ TagFacts VideoTagFacts(const TagDataParts& data) {
                                              (std::uint32_t{bytes[3]} << 8) | bytes[4]);
         }
     }
-    return facts;
 }
 
 }  // namespace engine

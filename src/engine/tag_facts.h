@@ -21,7 +21,10 @@ struct TagFacts {
     friend bool operator==(const TagFacts&, const TagFacts&) = default;
 };
 
-TagFacts AudioTagFacts(const TagDataParts& data);
-TagFacts VideoTagFacts(const TagDataParts& data);
+// The facts of a tag's data, written into `facts` (as it is default-constructed) field by field:
+// the walk takes them for every tag, and a TagFacts handed back whole would be put together from
+// narrow writes and read back wider, which stalls the processor each time.
+void AudioTagFacts(const TagDataParts& data, TagFacts& facts);
+void VideoTagFacts(const TagDataParts& data, TagFacts& facts);
 
 }  // namespace engine

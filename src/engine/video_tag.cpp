@@ -62,7 +62,9 @@ bool FlvParser::ParseVideoTag(const TagHeader& tag) {
     const bool avc = !enhanced && codecId == kCodecAvc;
 
     if (m_state.listener != nullptr) {
-        m_state.listener->OnFlvTagFacts(VideoTagFacts({{head, headSize}, {data, remaining}}));
+        TagFacts facts;
+        VideoTagFacts({{head, headSize}, {data, remaining}}, facts);
+        m_state.listener->OnFlvTagFacts(facts);
         const FourCcBytes fourCc =
             enhanced ? EnhancedFourCc(true, {{head, headSize}, {data, remaining}}) : FourCcBytes{};
         m_state.listener->OnFlvTag(flv::kVideoTag, static_cast<int>(tag.dataSize), tag.timestamp, 0,

@@ -49,7 +49,7 @@ void TagRows::reset(bool limitRows) {
 }
 
 bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                       std::uint8_t firstByte, std::string_view fourCc) {
+                       std::uint8_t firstByte, const std::string_view& fourCc) {
     if (m_limitRows && rowCount() > kRowLimit) {
         m_refusedByLimit = true;
         return false;
@@ -65,14 +65,14 @@ bool TagRows::OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int s
     record.tagType = static_cast<std::uint8_t>(tagType);
     record.firstByte = firstByte;
     // Packet types are 4-bit codes, AVC's and AAC's small ones too; a larger one is no type the
-    // list can name.
-    if (m_nextFacts.packetType && *m_nextFacts.packetType < TagRecord::kNoPacketType)
-        record.packetType = *m_nextFacts.packetType;
-    if (m_nextFacts.compositionTime) {
+    // list can name (setNextFacts keeps none for it).
+    record.packetType = m_nextPacketType;
+    if (m_nextHasCompositionTime) {
         record.hasCompositionTime = 1;
-        record.compositionTime = *m_nextFacts.compositionTime;
+        record.compositionTime = m_nextCompositionTime;
     }
-    m_nextFacts = {};
+    m_nextPacketType = TagRecord::kNoPacketType;
+    m_nextHasCompositionTime = false;
     return true;
 }
 

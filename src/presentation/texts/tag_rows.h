@@ -76,11 +76,21 @@ public:
     void spillBeyond(std::size_t residentBlocks) { m_records.spillBeyond(residentBlocks); }
     std::size_t spilledBlocks() const { return m_records.spilledBlocks(); }
 
-    // The facts of the tag the next OnFlvTag reports (engine::TagListener::OnFlvTagFacts).
-    void setNextFacts(const engine::TagFacts& facts) { m_nextFacts = facts; }
-    // The row of one TagListener::OnFlvTag report; false when the limit refused it.
+    // The facts of the tag the next OnFlvTag reports (engine::TagListener::OnFlvTagFacts),
+    // taken field by field: the walk has just written them so, and a copy of the whole would
+    // read them back wider than they were written, which stalls the processor for every tag.
+    void setNextFacts(const engine::TagFacts& facts) {
+        m_nextPacketType =
+            facts.packetType.has_value() && *facts.packetType < TagRecord::kNoPacketType
+                ? *facts.packetType
+                : TagRecord::kNoPacketType;
+        m_nextHasCompositionTime = facts.compositionTime.has_value();
+        if (m_nextHasCompositionTime) m_nextCompositionTime = *facts.compositionTime;
+    }
+    // The row of one TagListener::OnFlvTag report; false when the limit refused it. The FourCC
+    // by reference, for the same reason.
     bool OnFlvTag(int tagType, int dataSize, std::uint32_t timestamp, int streamId,
-                  std::uint8_t firstByte, std::string_view fourCc);
+                  std::uint8_t firstByte, const std::string_view& fourCc);
 
     std::int32_t rowCount() const { return static_cast<std::int32_t>(m_records.size()); }
     bool limitRows() const { return m_limitRows; }
@@ -105,7 +115,10 @@ private:
     // A file holds a handful of distinct FourCCs; each is kept once, and the records refer to it.
     std::vector<std::array<char, 4>> m_fourCcs;
     std::unordered_map<std::uint32_t, std::uint16_t> m_fourCcIndex;
-    engine::TagFacts m_nextFacts;
+    // The next report's facts, as setNextFacts took them; none after each report.
+    std::uint32_t m_nextPacketType = TagRecord::kNoPacketType;
+    bool m_nextHasCompositionTime = false;
+    std::int32_t m_nextCompositionTime = 0;
     bool m_limitRows = true;
     bool m_refusedByLimit = false;
 };
