@@ -198,6 +198,23 @@ RunResult MakeFfmpegFlv(const std::filesystem::path& path) {
                       path.parent_path(), {"PATH=/usr/bin:/bin"});
 }
 
+RunResult MakeLongFfmpegFlv(const std::filesystem::path& path, int seconds, int sampleRate) {
+    return RunProgram("ffmpeg", {"-v",      "error",
+                                 "-f",      "lavfi",
+                                 "-i",      "testsrc=size=32x32:rate=25",
+                                 "-f",      "lavfi",
+                                 "-i",      "sine=sample_rate=" + std::to_string(sampleRate),
+                                 "-t",      std::to_string(seconds),
+                                 "-c:v",    "libx264",
+                                 "-preset", "ultrafast",
+                                 "-g",      "250",
+                                 "-c:a",    "aac",
+                                 "-b:a",    "16k",
+                                 "-f",      "flv",
+                                 "-y",      path.string()},
+                      path.parent_path(), {"PATH=/usr/bin:/bin"});
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

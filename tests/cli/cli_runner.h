@@ -108,6 +108,9 @@ bool HaveProgram(const std::string& program);
 
 // Two seconds of H.264 (176x144, 25 frames a second) and AAC made by ffmpeg at `path`.
 RunResult MakeFfmpegFlv(const std::filesystem::path& path);
+// `seconds` of tiny H.264 (32x32, 25 frames a second, a key frame every 10 s) and AAC at
+// `sampleRate`, made by ffmpeg at `path`: a file of many small tags.
+RunResult MakeLongFfmpegFlv(const std::filesystem::path& path, int seconds, int sampleRate);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);

@@ -104,20 +104,7 @@ TEST_F(TimelineCli, TextIsATableOfRowsThenTheGops) {
 // More than 5000 tags, which the list would stop at without --no-limit.
 TEST_F(TimelineCli, SixMinutesAreWalkedWhole) {
     const std::filesystem::path file = cli.folder() / "long.flv";
-    const RunResult made = RunProgram("ffmpeg", {"-v",      "error",
-                                                 "-f",      "lavfi",
-                                                 "-i",      "testsrc=size=32x32:rate=25",
-                                                 "-f",      "lavfi",
-                                                 "-i",      "sine=sample_rate=8000",
-                                                 "-t",      "360",
-                                                 "-c:v",    "libx264",
-                                                 "-preset", "ultrafast",
-                                                 "-g",      "250",
-                                                 "-c:a",    "aac",
-                                                 "-b:a",    "16k",
-                                                 "-f",      "flv",
-                                                 "-y",      file.string()},
-                                      cli.folder(), {"PATH=/usr/bin:/bin"});
+    const RunResult made = MakeLongFfmpegFlv(file, 360, 8000);
     ASSERT_EQ(made.status, 0) << made.err;
     const RunResult result = cli.run({"--timeline", "--json", file.string()});
     ASSERT_EQ(result.status, 0) << result.err;

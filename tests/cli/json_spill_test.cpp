@@ -52,20 +52,7 @@ TEST(JsonSpill, ReportOfSpilledListsIsTheSame) {
     // 5000 video and some 8600 audio tags: more than two blocks of rows and segments, and more
     // than one of each series of timestamps.
     const std::string path = (folder.path() / "long.flv").string();
-    const RunResult made = RunProgram("ffmpeg", {"-v",      "error",
-                                                 "-f",      "lavfi",
-                                                 "-i",      "testsrc=size=32x32:rate=25",
-                                                 "-f",      "lavfi",
-                                                 "-i",      "sine=sample_rate=44100",
-                                                 "-t",      "200",
-                                                 "-c:v",    "libx264",
-                                                 "-preset", "ultrafast",
-                                                 "-g",      "250",
-                                                 "-c:a",    "aac",
-                                                 "-b:a",    "16k",
-                                                 "-f",      "flv",
-                                                 "-y",      path},
-                                      folder.path(), {"PATH=/usr/bin:/bin"});
+    const RunResult made = MakeLongFfmpegFlv(path, 200, 44100);
     ASSERT_EQ(made.status, 0) << made.err;
 
     const Report kept = JsonReport(path, folder.path() / "kept.json", std::nullopt);
