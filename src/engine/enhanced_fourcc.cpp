@@ -13,12 +13,9 @@ constexpr std::size_t kFourCcSize = 4;
 }  // namespace
 
 std::optional<std::size_t> EnhancedFourCcOffset(bool video, const TagDataParts& data) {
-    const std::size_t size = data.head.size() + data.rest.size();
-    auto at = [&](std::size_t index) {
-        return index < data.head.size() ? data.head[index] : data.rest[index - data.head.size()];
-    };
+    const std::size_t size = data.size();
     if (size == 0) return std::nullopt;
-    const std::uint8_t first = at(0);
+    const std::uint8_t first = data[0];
     const unsigned frameType = (first >> 4) & 0x07;
     unsigned packetType = first & 0x0F;
     std::size_t position = 1;
@@ -26,16 +23,16 @@ std::optional<std::size_t> EnhancedFourCcOffset(bool video, const TagDataParts& 
     // byte whose low nibble is the next packet type.
     while (packetType == kModEx) {
         if (position >= size) return std::nullopt;
-        std::size_t prefix = std::size_t{at(position)} + 1;
+        std::size_t prefix = std::size_t{data[position]} + 1;
         position += 1;
         if (prefix == 256) {
             if (size - position < 2) return std::nullopt;
-            prefix = ((std::size_t{at(position)} << 8) | at(position + 1)) + 1;
+            prefix = ((std::size_t{data[position]} << 8) | data[position + 1]) + 1;
             position += 2;
         }
         if (size - position <= prefix) return std::nullopt;
         position += prefix;
-        packetType = at(position) & 0x0F;
+        packetType = data[position] & 0x0F;
         position += 1;
     }
     if (video && frameType == kVideoCommandFrame && packetType != kVideoMetadata) {
@@ -65,16 +62,12 @@ bool SkipModExPrefixes(ByteReader& reader, std::uint32_t& packetType) {
 
 FourCcBytes EnhancedFourCc(bool video, const TagDataParts& data) {
     FourCcBytes fourCc;
-    const std::size_t headSize = data.head.size();
-    auto at = [&](std::size_t index) {
-        return index < headSize ? data.head[index] : data.rest[index - headSize];
-    };
-    if (headSize + data.rest.size() == 0) return fourCc;
-    if (video ? !IsEnhancedVideo(at(0)) : !IsEnhancedAudio(at(0))) return fourCc;
+    if (data.size() == 0) return fourCc;
+    if (video ? !IsEnhancedVideo(data[0]) : !IsEnhancedAudio(data[0])) return fourCc;
     const std::optional<std::size_t> offset = EnhancedFourCcOffset(video, data);
     if (!offset) return fourCc;
     for (std::size_t i = 0; i < fourCc.bytes.size(); ++i)
-        fourCc.bytes[i] = static_cast<char>(at(*offset + i));
+        fourCc.bytes[i] = static_cast<char>(data[*offset + i]);
     fourCc.found = true;
     return fourCc;
 }

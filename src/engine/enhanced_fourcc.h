@@ -26,6 +26,12 @@ constexpr bool IsEnhancedAudio(std::uint8_t flags) {
 struct TagDataParts {
     std::span<const std::uint8_t> head;
     std::span<const std::uint8_t> rest;
+
+    std::size_t size() const { return head.size() + rest.size(); }
+    // Byte `index` of the data, in whichever part it lies; index < size().
+    std::uint8_t operator[](std::size_t index) const {
+        return index < head.size() ? head[index] : rest[index - head.size()];
+    }
 };
 
 // The offset of the FourCC in an Enhanced tag's data: after the first byte, after any ModEx

@@ -34,18 +34,6 @@ struct Lead {
     std::size_t count = 0;
 };
 
-// A legacy tag's facts stand in its first few bytes, read where they are: the walk takes them
-// from every tag.
-struct Bytes {
-    explicit Bytes(const TagDataParts& data) : parts(data) {}
-    std::size_t size() const { return parts.head.size() + parts.rest.size(); }
-    std::uint8_t operator[](std::size_t index) const {
-        return index < parts.head.size() ? parts.head[index]
-                                         : parts.rest[index - parts.head.size()];
-    }
-    const TagDataParts& parts;
-};
-
 std::int32_t Signed24(std::uint32_t raw) {
     return (raw & 0x800000) != 0 ? static_cast<std::int32_t>(raw) - 0x1000000
                                  : static_cast<std::int32_t>(raw);
@@ -69,12 +57,11 @@ std::optional<std::uint8_t> EnhancedPacketType(ByteReader& reader, std::uint8_t 
 }  // namespace
 
 void AudioTagFacts(const TagDataParts& data, TagFacts& facts) {
-    // SoundFormat and AACPacketType.
-    const Bytes bytes(data);
-    if (bytes.size() == 0) return;
-    const std::uint8_t first = bytes[0];
+    // SoundFormat and AACPacketType, read where they are: the walk takes them from every tag.
+    if (data.size() == 0) return;
+    const std::uint8_t first = data[0];
     if ((first >> 4) == kAac) {
-        if (bytes.size() > 1) facts.packetType = bytes[1];
+        if (data.size() > 1) facts.packetType = data[1];
     } else if (IsEnhancedAudio(first)) {
         const Lead lead(data);
         ByteReader reader(lead.data() + 1, lead.size() - 1);
@@ -84,10 +71,9 @@ void AudioTagFacts(const TagDataParts& data, TagFacts& facts) {
 }
 
 void VideoTagFacts(const TagDataParts& data, TagFacts& facts) {
-    // The first byte, AVCPacketType and CompositionTime.
-    const Bytes bytes(data);
-    if (bytes.size() == 0) return;
-    const std::uint8_t first = bytes[0];
+    // The first byte, AVCPacketType and CompositionTime, read where they are.
+    if (data.size() == 0) return;
+    const std::uint8_t first = data[0];
     if (IsEnhancedVideo(first)) {
         const Lead lead(data);
         ByteReader reader(lead.data() + 1, lead.size() - 1);
@@ -102,12 +88,12 @@ void VideoTagFacts(const TagDataParts& data, TagFacts& facts) {
         const std::string_view name(reinterpret_cast<const char*>(fourCc), 4);
         if ((name == "avc1" || name == "hvc1") && reader.u24(compositionTime))
             facts.compositionTime = Signed24(compositionTime);
-    } else if ((first & 0x0F) == kAvc && bytes.size() > 1) {
-        const std::uint8_t packetType = bytes[1];
+    } else if ((first & 0x0F) == kAvc && data.size() > 1) {
+        const std::uint8_t packetType = data[1];
         facts.packetType = packetType;
-        if (packetType == kCodedFrames && bytes.size() >= 5) {
-            facts.compositionTime = Signed24((std::uint32_t{bytes[2]} << 16) |
-                                             (std::uint32_t{bytes[3]} << 8) | bytes[4]);
+        if (packetType == kCodedFrames && data.size() >= 5) {
+            facts.compositionTime =
+                Signed24((std::uint32_t{data[2]} << 16) | (std::uint32_t{data[3]} << 8) | data[4]);
         }
     }
 }
