@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/read_at.h"
+
 namespace engine {
 
 std::string_view FileKindName(mode_t mode) {
@@ -107,15 +109,7 @@ bool FlvInput::isSameFile(const std::string& path) const {
 }
 
 std::size_t FlvInput::readAt(std::int64_t offset, std::uint8_t* out, std::size_t count) const {
-    std::size_t done = 0;
-    while (m_fd >= 0 && done < count) {
-        const ssize_t got = ::pread(m_fd, out + done, count - done,
-                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadAt(m_fd, offset, out, count);
 }
 
 void FlvInput::refreshSize() {

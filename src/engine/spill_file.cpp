@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/read_at.h"
+
 namespace engine {
 
 SpillFile::SpillFile(SpillFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -48,17 +50,7 @@ bool SpillFile::write(const void* data, std::size_t size, std::uint64_t offset) 
 }
 
 bool SpillFile::read(void* data, std::size_t size, std::uint64_t offset) const {
-    if (m_fd < 0) return false;
-    char* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::pread(m_fd, bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    return m_fd >= 0 && ReadAt(m_fd, static_cast<std::int64_t>(offset), data, size) == size;
 }
 
 void SpillFile::close() {
