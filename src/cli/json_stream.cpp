@@ -93,12 +93,7 @@ void JsonStream::String(const char* text, std::size_t size) {
     Prefix();
     // Keys, names and numbers' texts are short and plain: one copy between the quotes.
     if (size <= kPlainText && !AnyNeedsEscape(text, size)) {
-        Room(size + 2);
-        char* out = m_buffer.get() + m_used;
-        *out = '"';
-        std::memcpy(out + 1, text, size);
-        out[size + 1] = '"';
-        m_used += size + 2;
+        Quoted(text, size);
         return;
     }
     Room(1);

@@ -31,12 +31,7 @@ public:
     // A key of the program's own, plain ASCII known to need no escape: copied as it is.
     void PlainKey(std::string_view key) {
         Prefix();
-        Room(key.size() + 2);
-        char* const out = m_buffer.get() + m_used;
-        *out = '"';
-        std::memcpy(out + 1, key.data(), key.size());
-        out[key.size() + 1] = '"';
-        m_used += key.size() + 2;
+        Quoted(key.data(), key.size());
     }
     void String(const char* text, std::size_t size);
     void Int(int value) { Number(value); }
@@ -66,6 +61,15 @@ private:
             m_buffer[m_used++] = m_inArray[level] || m_count[level] % 2 == 0 ? ',' : ':';
         }
         ++m_count[level];
+    }
+    // `size` bytes that need no escape, between quotes, in one copy.
+    void Quoted(const char* text, std::size_t size) {
+        Room(size + 2);
+        char* const out = m_buffer.get() + m_used;
+        *out = '"';
+        std::memcpy(out + 1, text, size);
+        out[size + 1] = '"';
+        m_used += size + 2;
     }
     void Open(char bracket);
     void Close(char bracket);

@@ -27,11 +27,8 @@ std::string_view RowTexts::cached(std::int32_t row, int column) {
         legacy = &m_legacy[column == presentation::kColumnType ? 0 : 1][typeSlot][tag.firstByte];
         if (legacy->data() != nullptr) return *legacy;
     }
-    Recent& recent = m_recent[KeyHash{}(key) % kRecent];
-    if (recent.text.data() != nullptr && recent.key == key) return recent.text;
     auto found = m_texts.find(key);
     if (found == m_texts.end()) found = m_texts.emplace(key, m_rows.text(row, column)).first;
-    recent = {key, found->second};
     if (legacy != nullptr) *legacy = found->second;
     return found->second;
 }

@@ -40,14 +40,6 @@ private:
     };
     // Node-based, so the texts never move.
     std::unordered_map<Key, std::string, KeyHash> m_texts;
-    // The texts last handed out, by their key's hash: most rows find theirs here, without the
-    // map's look-up.
-    struct Recent {
-        Key key{};
-        std::string_view text;
-    };
-    static constexpr std::size_t kRecent = 64;
-    std::array<Recent, kRecent> m_recent{};
     // The texts of tags without a FourCC by column (type, first byte), tag type (8, 9, 18) and
     // first byte: nearly every row of a legacy file, found without a hash.
     std::array<std::array<std::array<std::string_view, 256>, 3>, 2> m_legacy{};
