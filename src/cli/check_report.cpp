@@ -64,28 +64,34 @@ bool WriteCheckJson(std::FILE* out, const std::string& file, const engine::Strea
     return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-int RunCheck(const CliOptions& options, bool outputClosed) {
+bool WalkWholeFile(const CliOptions& options, engine::FlvParser& parser,
+                   const engine::TagObservers& observers) {
     const std::string path = OpenPath(options);
     if (presentation::IsEmptyFile(path)) {
         CliListener().OnMessage(presentation::kFileSizeZeroMessage);
         WriteFailureReason(options.file, kEmptyFileReason);
-        return kExitNothingAnalysed;
+        return false;
     }
+    engine::ParseOptions parseOptions;
+    parseOptions.resync = options.resync;
+    // Nothing is kept per tag, so that the memory does not grow with the file.
+    parseOptions.keepTagRecords = false;
+    RowlessListener listener(options.quiet);
+    parser.ParseFLVFile(path, parseOptions, listener, observers);
+    if (parser.walkEnd() == engine::WalkEnd::NotRun) {
+        WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
+        return false;
+    }
+    return true;
+}
+
+int RunCheck(const CliOptions& options, bool outputClosed) {
     engine::FlvParser parser;
     engine::CheckOptions checkOptions;
     checkOptions.jumpThresholdMs = options.jumpMs;
     engine::StreamCheck check(checkOptions);
-    engine::ParseOptions parseOptions;
-    parseOptions.resync = options.resync;
-    // The check needs no record of each tag, so that its memory does not grow with the file.
-    parseOptions.keepTagRecords = false;
-    RowlessListener listener(options.quiet);
-    parser.ParseFLVFile(path, parseOptions, listener, &check);
-    // What else went wrong is among the findings.
-    if (parser.walkEnd() == engine::WalkEnd::NotRun) {
-        WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
-        return kExitNothingAnalysed;
-    }
+    // What else went wrong than the file's opening is among the findings.
+    if (!WalkWholeFile(options, parser, engine::TagObservers{&check})) return kExitNothingAnalysed;
 
     const bool written =
         options.json ? WriteCheckJson(stdout, options.file, check) : WriteCheckText(stdout, check);

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "engine/check/stream_check.h"
+#include "engine/flv_parser.h"
 
 namespace cli {
 
@@ -19,6 +20,12 @@ bool WriteCheckText(std::FILE* out, const engine::StreamCheck& check);
 // {"file", "checks": [{"level", "code", "offset", "tag", "message"}], "errors", "warnings"},
 // "tag" null where no listed tag applies.
 bool WriteCheckJson(std::FILE* out, const std::string& file, const engine::StreamCheck& check);
+
+// The walk --check and --summary share: the whole file, nothing kept per tag, `observers` fed
+// (the check among them). False, after telling why on standard error, when there was nothing to
+// analyse: the file is empty or cannot be opened.
+bool WalkWholeFile(const CliOptions& options, engine::FlvParser& parser,
+                   const engine::TagObservers& observers);
 
 // The whole --check: 0 when the check found no error, 2 when it did, 1 when nothing could be
 // analysed (the file cannot be opened or is empty, the report could not be written).

@@ -9,13 +9,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "cli/cli_listener.h"
+#include "cli/check_report.h"
 #include "cli/failure_reasons.h"
 #include "cli/json_objects.h"
 #include "cli/run_status.h"
 #include "cli/utf8_text.h"
 #include "engine/flv_parser.h"
-#include "presentation/analysis_session.h"
 #include "presentation/texts/summary_texts.h"
 
 namespace cli {
@@ -139,27 +138,13 @@ bool WriteSummaryJson(std::FILE* out, const std::string& file, const engine::Fil
 }
 
 int RunSummary(const CliOptions& options, bool outputClosed) {
-    const std::string path = OpenPath(options);
-    if (presentation::IsEmptyFile(path)) {
-        CliListener().OnMessage(presentation::kFileSizeZeroMessage);
-        WriteFailureReason(options.file, kEmptyFileReason);
-        return kExitNothingAnalysed;
-    }
     engine::FlvParser parser;
     engine::CheckOptions checkOptions;
     checkOptions.jumpThresholdMs = options.jumpMs;
     engine::StreamCheck check(checkOptions);
     engine::FileSummary summary;
-    engine::ParseOptions parseOptions;
-    parseOptions.resync = options.resync;
-    // The whole file, whatever its length: nothing is kept per tag.
-    parseOptions.keepTagRecords = false;
-    RowlessListener listener(options.quiet);
-    parser.ParseFLVFile(path, parseOptions, listener, engine::TagObservers{&summary, &check});
-    if (parser.walkEnd() == engine::WalkEnd::NotRun) {
-        WriteFailureReason(options.file, OpenFailureReason(parser.openError()));
+    if (!WalkWholeFile(options, parser, engine::TagObservers{&summary, &check}))
         return kExitNothingAnalysed;
-    }
     for (const std::string& reason : FailureReasons(parser)) {
         WriteFailureReason(options.file, reason);
     }
