@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "presentation/chart/timeline_chart.h"
@@ -12,6 +13,8 @@ using presentation::TimelineChartKind;
 
 // At most one drawing a second while the timeline grows.
 constexpr qint64 kRedrawIntervalMs = 1000;
+// A chart's least height, in lines of the dialog's font.
+constexpr int kChartLines = 12;
 constexpr TimelineChartKind kKinds[] = {TimelineChartKind::Bitrate, TimelineChartKind::FrameRate,
                                         TimelineChartKind::Drift, TimelineChartKind::FrameSize};
 
@@ -26,9 +29,13 @@ CTimelineDlg::CTimelineDlg(const engine::Timeline& timeline, std::uint32_t drift
     : QDialog(parent), m_driftThresholdMs(driftThresholdMs) {
     setWindowTitle(Utf8(presentation::TimelineDialogTitle()));
     auto* layout = new QVBoxLayout(this);
+    // Each chart's title, plot and time axis (its labels and its title) in lines of the dialog's
+    // font: Qt Charts elides the axis labels to "..." when they lack the height, which a fixed
+    // height left to the taller lines of the Chinese layout's font.
+    const int chartHeight = std::max(160, kChartLines * fontMetrics().lineSpacing());
     for (std::size_t i = 0; i < m_charts.size(); ++i) {
         m_charts[i] = new CTimelineChart(kKinds[i], this);
-        m_charts[i]->setMinimumHeight(160);
+        m_charts[i]->setMinimumHeight(chartHeight);
         layout->addWidget(m_charts[i]);
         connect(m_charts[i], &CTimelineChart::timeRangeChanged, this, &CTimelineDlg::followRange);
         connect(m_charts[i], &CTimelineChart::clicked, this,
